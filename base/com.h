@@ -1,0 +1,36 @@
+// Owning types for COM.
+#pragma once
+
+#include <objbase.h>
+#include <oleauto.h>
+#include <wrl/client.h>
+
+#include "base/handles.h"
+
+namespace vemo {
+
+using Microsoft::WRL::ComPtr;
+
+template <class T> using ComMemory = std::unique_ptr<T, Deleter<CoTaskMemFree>>;
+using UniqueBstr = Unique<BSTR, SysFreeString>;
+
+// Keeps COM initialised on this thread for its lifetime.
+class ComApartment {
+public:
+    explicit ComApartment(DWORD model = COINIT_APARTMENTTHREADED) : result_(CoInitializeEx(nullptr, model)) {}
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+    ~ComApartment() {
+        const KeepLastError keep;
+        if (SUCCEEDED(result_)) CoUninitialize();
+    }
+
+    // A thread that is already in an apartment of the other kind can use COM too.
+    explicit operator bool() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
+    HRESULT result() const { return result_; }
+
+private:
+    HRESULT result_;
+};
+
+}  // namespace vemo

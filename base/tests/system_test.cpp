@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "base/files.h"
+#include "base/pipe_server.h"
+#include "base/process.h"
+#include "base/registry.h"
+
+namespace vemo {
+namespace {
+
+TEST(Files, AnUnfinishedReplacementLeavesTheOldFileAndNothingElse) {
+    const std::wstring folder = LR"(E:\replace)", file = folder + LR"(\file)";
+    ASSERT_TRUE(create_folders(folder) && replace_file(file, "old"));
+    EXPECT_TRUE(FileReplacement(file).write("abandoned"));
+    {
+        const UniqueHandle lock(CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        EXPECT_FALSE(replace_file(file, "refused"));
+    }
+    EXPECT_EQ(read_file(file), "old");
+    EXPECT_EQ(list_folder(folder)->size(), 1u);
+}
+
+TEST(Files, RemovingATreeTakesReadOnlyFilesButNeverAnEmptyPath) {
+    const std::wstring file = LR"(E:\tree\deep\file)";
+    ASSERT_TRUE(create_folders(folder_of(file)) && replace_file(file, "x"));
+    ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(remove_tree(L""));
+    EXPECT_TRUE(remove_tree(LR"(E:\tree)"));
+    EXPECT_FALSE(read_file(file));
+    EXPECT_TRUE(last_error_is_absence());
+}
+
+TEST(Registry, ViewsAreApartAndAbsenceIsToldFromFailure) {
+    const std::wstring key = LR"(SOFTWARE\Views\Deep)", text(5000, L'x');
+    ASSERT_EQ(write_text(HKEY_LOCAL_MACHINE, key, L"text", text, RegView::x32), ERROR_SUCCESS);
+    EXPECT_EQ(read_text(HKEY_LOCAL_MACHINE, key, L"text", RegView::x32), text);
+
+    EXPECT_FALSE(read_text(HKEY_LOCAL_MACHINE, key, L"text", RegView::x64));
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_FILE_NOT_FOUND});
+    EXPECT_FALSE(read_dword(HKEY_LOCAL_MACHINE, key, L"text", RegView::x32));
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_UNSUPPORTED_TYPE});
+
+    EXPECT_NE(delete_key_tree(HKEY_CURRENT_USER, L""), ERROR_SUCCESS);
+    EXPECT_EQ(delete_key_tree(HKEY_LOCAL_MACHINE, LR"(SOFTWARE\Views)", RegView::x32), ERROR_SUCCESS);
+    EXPECT_FALSE(open_key(HKEY_LOCAL_MACHINE, LR"(SOFTWARE\Views)", KEY_READ, RegView::x32));
+}
+
+TEST(Process, TakesInputAndGivesOutputAndExitCode) {
+    const auto child = Process::start(L"find needle", {.input = "hay\r\nneedle\r\n", .capture_output = true});
+    ASSERT_TRUE(child);
+    EXPECT_EQ(child->read_output(), "needle\r\n");
+    EXPECT_EQ(run_process(L"cmd /c exit 300"), 300u);
+    EXPECT_FALSE(run_process(LR"(C:\missing.exe)"));
+}
+
+std::optional<std::string> call(const std::wstring& pipe, std::string request) {
+    std::string reply(64, '\0');
+    DWORD size = 0;
+    for (int attempt = 0; attempt < 3000 && !WaitNamedPipeW(pipe.c_str(), 10); ++attempt) Sleep(10);
+    if (!CallNamedPipeW(pipe.c_str(), request.data(), request.size(), reply.data(), reply.size(), &size, 30'000))
+        return std::nullopt;
+    return reply.substr(0, size);
+}
+
+TEST(PipeServer, OutlivesBadClientsAndStopsWhenTold) {
+    const PipeServer server{.name = LR"(\\.\pipe\base_test)", .buffer_size = 8, .on_request = [](auto request) {
+                                return std::string(request) + "!";
+                            }};
+    const UniqueHandle stop = make_event();
+    auto result = std::async(std::launch::async, [&] { return server.serve(stop.get()); });
+
+    EXPECT_FALSE(call(server.name, "longer than the buffer"));
+    EXPECT_TRUE(WaitNamedPipeW(server.name.c_str(), 30'000));
+    UniqueHandle(CreateFileW(server.name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)).reset();
+    EXPECT_EQ(call(server.name, "ping"), "ping!");
+
+    SetEvent(stop.get());
+    EXPECT_EQ(result.get(), 0u);
+}
+
+}  // namespace
+}  // namespace vemo

@@ -1,0 +1,138 @@
+"""The management agent against the least that any agent would have to do."""
+import socket
+import threading
+
+import pytest
+
+from harness import wait_until
+from harness.management_server import ManagementServer, discover, tree, wait_for_agent
+from harness.network import ADDRESS, NEIGHBOUR
+from harness.store import READ_WRITE, connect
+from measure import handle_count, medians, memory_mb
+
+pytestmark = pytest.mark.device(services=["cfgstored", "rmagent_service"], boot=False)
+
+FLOOR = 30100
+
+
+def definition(parameters, siblings=100):
+    members = "".join(f"<parameter{number}>value=<default>type=<string></parameter{number}>\n"
+                      for number in range(siblings))
+    classes = "".join(f"<class{number}>{members}</class{number}>\n" for number in range(parameters // siblings))
+    return f"<area>{classes}</area>"
+
+
+def boot(device, parameters=100):
+    device.write("setup_def", definition(parameters))
+    device.boot()
+    return wait_for_agent(device)
+
+
+def floor_started(device):
+    try:
+        floor_round(device)
+        return True
+    except ConnectionRefusedError:
+        return False
+
+
+def floor_round(device):
+    with device.network.as_neighbour():
+        connection = socket.create_connection((ADDRESS, FLOOR), timeout=60)
+    with connection:
+        raw = b""
+        while data := connection.recv(4096):
+            raw += data
+    assert b"value=<OK>" in raw
+
+
+def bench_command_with_its_leg(device, figure):
+    agent = boot(device)
+    # A registered device knows its management interface, and looks for it no more.
+    for view in (32, 64):
+        agent.registry.set(r"HKLM\SOFTWARE\VEMO\AGENT\NETWORK", "localdevice", "02005E10000A", view)
+    with ManagementServer(agent) as server:
+        agent.start("agent_floor", "leg", FLOOR, NEIGHBOUR)
+        wait_until(lambda: floor_started(agent), "the floor to listen")
+        ours, floor = medians(lambda: server.command("write_runtime_information"), lambda: floor_round(agent),
+                              rounds=21)
+    figure("command with its TLS leg", ours / floor, at_most=1.5,
+           detail=f"{ours * 1e3:.0f} ms, a process start and a handshake {floor * 1e3:.0f} ms")
+
+
+def settings_for(parameters, value):
+    members = "".join(f"<parameter{number}>value=<{value}></parameter{number}>" for number in range(100))
+    return "".join(f"<class{number}>{members}</class{number}>" for number in range(parameters // 100))
+
+
+def bare_requests(parameters, value):
+    """What a merge asks of the store: the device's tree, a request for each setting, the commit."""
+    with connect(READ_WRITE) as store:
+        def ask(request):
+            store.sendall(request.encode() + b"\n")
+            reply = b""
+            while not reply.endswith(b"\n"):
+                reply += store.recv(65536)
+            return reply
+        transaction = ask("tran start").split()[-1].rstrip(b">").decode()
+        store.sendall(b"shortvlist\n")
+        settings = b""
+        while not settings.rstrip().endswith(b"</vlist>"):
+            settings += store.recv(1 << 20)
+        for number in range(parameters):
+            ask(f"set area.class{number // 100}.parameter{number % 100} <{value}> {transaction}")
+        assert ask(f"tran commit {transaction}").startswith(b"ACK")
+
+
+def time_merges(agent, parameters):
+    """The median times of a merge that changes every setting, and of the same store requests sent bare."""
+    with ManagementServer(agent) as server:
+        rounds = iter(range(10**6))
+
+        def merge():
+            settings = f"<area>{settings_for(parameters, f'merged{next(rounds)}')}</area>"
+            server.script = lambda action, received: [
+                tree({"connectionstate.response": "OK", "connectionstate.firmwareinfo": "registered"}),
+                f"<commandreply><vlist>{settings}</vlist>{tree({'response': 'OK'})}</commandreply>"]
+            assert server.command("get_settings_from_db").response == "OK"
+
+        bare_round = iter(range(10**6))
+        return medians(merge, lambda: bare_requests(parameters, f"bare{next(bare_round)}"), rounds=5)
+
+
+def bench_merge(make_device, figure):
+    small, large = 1000, 10_000
+    (ours_small, _), (ours, floor) = (
+        time_merges(boot(make_device(services=["cfgstored", "rmagent_service"], boot=False), size), size)
+        for size in (small, large))
+    figure(f"merge of {large} settings", ours / floor, at_most=2,
+           detail=f"{ours * 1e3:.0f} ms, the same requests bare {floor * 1e3:.0f} ms")
+    figure(f"merge time from {small} to {large} settings", ours / ours_small, at_most=large / small * 1.2,
+           detail=f"{ours_small * 1e3:.0f} ms to {ours * 1e3:.0f} ms")
+
+
+def bench_idle_service(device, figure):
+    agent = boot(device)
+    agent.start("agent_floor", "idle")
+    server = ManagementServer(agent, trust=False)
+
+    def connections(count, clients=10):
+        def run(share):
+            for _ in range(share):
+                assert server.command("update_firmware").response == "Warning: Command not supported"
+        threads = [threading.Thread(target=run, args=(count // clients,)) for _ in range(clients)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        assert discover(agent) is not None
+
+    connections(50)
+    memory, handles = memory_mb(agent, "fleet_agent"), handle_count(agent, "fleet_agent")
+    figure("idle agent service above an empty program", memory - memory_mb(agent, "agent_floor"), at_most=10,
+           unit="MB", detail=f"{memory:.1f} MB")
+    connections(1000)
+    memory_after, handles_after = memory_mb(agent, "fleet_agent"), handle_count(agent, "fleet_agent")
+    figure("agent service memory after 1,000 connections", memory_after / memory, at_most=1.1,
+           detail=f"{memory:.1f} MB to {memory_after:.1f} MB")
+    figure("agent service handles gained over 1,000 connections", handles_after - handles, at_most=4, unit="handles")

@@ -1,0 +1,107 @@
+#include "cfgstore/daemon/device_files.h"
+
+#include "base/com.h"
+#include "base/encoding.h"
+#include "base/files.h"
+#include "base/process.h"
+#include "base/security.h"
+#include "cfgstore/daemon/log.h"
+#include "cfgstore/tree/reader.h"
+
+namespace vemo::cfgstore {
+namespace {
+
+constexpr wchar_t kKeymapFile[] = L"/wfs/syskeymap";
+constexpr wchar_t kPasswordFile[] = L"/wfs/systemkey";
+constexpr wchar_t kChecksumFile[] = L"/wfs/systemmd5";
+constexpr wchar_t kChecksumCommand[] = L"md5sum /wfs/systemkey > /wfs/systemmd5";
+
+bool replace_private_file(const std::wstring& path, std::string_view content) {
+    SecurityAttributes security(kAdministratorsOnly);
+    if (!security) return false;
+    FileReplacement file(path, security.get());
+    return file.write(content) && file.commit();
+}
+
+}  // namespace
+
+void DeviceFiles::load_definition_file(NodeList& tree) const {
+    const std::optional<std::string> text = read_file(paths_.definition);
+    if (!text) {
+        xplogErrA("Warning: Unable to read parameter description file (setup.def) !");
+        return;
+    }
+    TextSource source(*text);
+    if (read_tree_text(source, tree, Strictness::go_on_after_errors) != ReadResult::clean) {
+        xplogErrA("Warning: Syntax errors in %s\n", to_ansi(paths_.definition).c_str());
+    }
+}
+
+void DeviceFiles::load_profile(NodeList& tree, Layer layer) {
+    const std::wstring& path = paths_.profiles[layer];
+    if (path.empty()) return;
+
+    if (const std::optional<std::string> text = read_file(path)) {
+        TextSource source(*text);
+        if (parse_profile(source, tree, layer) == ReadResult::clean) return;
+        xplogErrA("Error: Unable to parse %s, keeping a copy of it\n", to_ansi(path).c_str());
+    } else {
+        xplogErrA(layer == Layer::local ? "Warning: Unable to read setup.ini\n"
+                                        : "Warning: Unable to read group profile\n");
+    }
+    awaits_rescue_[layer] = is_file(path);
+    rescue_damaged_profile(layer);
+}
+
+bool DeviceFiles::rescue_damaged_profile(Layer layer) {
+    if (!awaits_rescue_[layer]) return true;
+    const std::wstring& path = paths_.profiles[layer];
+    const std::optional<std::string> text = read_file(path);
+    const bool rescued = text ? replace_file(path + L".damaged", *text) : last_error_is_absence();
+    awaits_rescue_[layer] = !rescued;
+    return rescued;
+}
+
+void DeviceFiles::create_action_folder() const { create_folders(paths_.action_folder); }
+
+std::string DeviceFiles::new_guid() {
+    GUID guid{};
+    wchar_t text[sizeof "{00000000-0000-0000-0000-000000000000}"] = L"";
+    CoCreateGuid(&guid);
+    StringFromGUID2(guid, text, static_cast<int>(std::size(text)));
+    return to_utf8(text);
+}
+
+bool DeviceFiles::save_profile(Layer layer, std::string_view text) {
+    const std::wstring& path = paths_.profiles[layer];
+    if (path.empty()) return false;
+    if (rescue_damaged_profile(layer) && replace_file(path, text)) return true;
+    const DWORD error = GetLastError();
+    xplogErrA("Error: Cannot write %s (Code: %lu)\n", to_ansi(path).c_str(), error);
+    return false;
+}
+
+void DeviceFiles::record_actions(const std::string& file_name, std::string_view lines) {
+    // Transaction ids start again with each process, so the file may hold lines that nobody has collected yet.
+    if (!append_file(join_path(paths_.action_folder, from_utf8(file_name)), lines)) {
+        xplogInf(kLogName, L"Warning: Can not open action file");
+    }
+}
+
+void DeviceFiles::save_keymap(std::string_view layout) {
+    if (!replace_file(kKeymapFile, layout)) xplogInf(kLogName, L"Warning: Can not write keymap file");
+}
+
+void DeviceFiles::save_system_password(std::string_view password) {
+    // The redirection keeps the access list of a file that is already there.
+    if (!replace_private_file(kPasswordFile, password) || !replace_private_file(kChecksumFile, "")) return;
+    const std::wstring interpreter = environment_variable(L"ComSpec").value_or(L"cmd.exe");
+    run_process(L"\"" + interpreter + L"\" /c " + kChecksumCommand);
+}
+
+void DeviceFiles::remove_system_password() {
+    remove_file(kPasswordFile);
+    remove_file(kChecksumFile);
+}
+
+}  // namespace vemo::cfgstore

@@ -1,0 +1,15 @@
+// The daemon's two loopback ports.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "cfgstore/daemon/store.h"
+
+namespace vemo::cfgstore {
+
+// Serves `port` on this thread, one connection at a time, and every connection to the read-only port above it on a
+// thread of its own, which shares the store. Returns after a stop, or when a port cannot be opened.
+void serve_ports(const std::shared_ptr<Store>& store, int port, const std::function<bool()>& stop_requested);
+
+}  // namespace vemo::cfgstore

@@ -1,0 +1,11 @@
+# What the two toolchain files share. The "posix" compilers are the ones with std::thread.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_C_COMPILER ${VEMO_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VEMO_TRIPLET}-g++-posix)
+set(CMAKE_RC_COMPILER ${VEMO_TRIPLET}-windres)
+
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${VEMO_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

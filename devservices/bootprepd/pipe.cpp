@@ -1,0 +1,120 @@
+#include "devservices/bootprepd/pipe.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "base/encoding.h"
+#include "base/files.h"
+#include "base/pipe_server.h"
+#include "base/security.h"
+#include "devservices/bootprepd/log.h"
+#include "devservices/bootprepd/node_actions.h"
+#include "devservices/bootprepd/stopping.h"
+#include "devservices/bootprepd/tools.h"
+
+namespace bootprep {
+namespace {
+
+constexpr wchar_t kPipeName[] = L"\\\\.\\pipe\\bootprepd";
+// The control-pipe client sends its 1024 bytes whole; anything longer is refused.
+constexpr DWORD kMessageLimit = 1024;
+// Failures in a row, with no request served between them, after which the pipe is given up.
+constexpr int kPipeAttempts = 10;
+
+// Reads and deletes every action file of the store. A file that cannot be opened now stays for the next request,
+// since its actions would otherwise be lost. Nothing when the folder cannot be read.
+std::optional<NodeActions> collect_node_actions() {
+    const std::wstring folder = vemo::path_of(L"z_cfgstored_path");
+    const auto entries = vemo::list_folder(folder);
+    if (!entries) return std::nullopt;
+    NodeActions actions;
+    for (const vemo::FolderEntry& entry : *entries) {
+        if (entry.is_folder()) continue;
+        const std::wstring path = vemo::join_path(folder, entry.name);
+        const vemo::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                                  nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!file) {
+            kLog.error(L"Cannot open action file %s (code %lu); it stays for the next request", path, GetLastError());
+            continue;
+        }
+        const std::optional<std::string> content = vemo::read_all(file.get());
+        if (!content) {
+            kLog.error(L"Cannot read action file %s (code %lu); it stays for the next request", path, GetLastError());
+            continue;
+        }
+        actions.add_file(*content);
+        DeleteFileW(path.c_str());
+    }
+    return actions;
+}
+
+// One run of the tool for each batch of items that fits its command line.
+void apply_node_actions(const NodeActions& actions, bool user_management) {
+    for (const std::string& items : actions.joined()) {
+        std::vector<std::wstring> arguments;
+        if (user_management) arguments = {L"-a", L"usermanagement"};
+        arguments.push_back(vemo::from_utf8(items));
+        run_hostcfg(arguments);
+    }
+}
+
+void apply_collected(Request request) {
+    const std::optional<NodeActions> actions = collect_node_actions();
+    if (!actions) {
+        kLog.error(L"Error: can't read node actions");
+        return;
+    }
+    const bool user_management = request == Request::user_management;
+    apply_node_actions(*actions, user_management);
+    if (user_management && !vemo::create_marker(vemo::path_of(L"hostcfg_ended_txt")))
+        kLog.error(L"Cannot create %s (code %lu)", vemo::path_of(L"hostcfg_ended_txt"), GetLastError());
+}
+
+}  // namespace
+
+void handle_request(std::string_view message) {
+    const std::string text(message.substr(0, message.find('\0')));
+    const long code = std::strtol(text.c_str(), nullptr, 10);
+    switch (static_cast<Request>(code)) {
+        case Request::user_management:
+        case Request::settings_committed:
+            apply_collected(static_cast<Request>(code));
+            return;
+        case Request::apply_everything:
+            run_hostcfg();
+            return;
+    }
+    kLog.warning(L"Ignored a pipe request with the code %ld", code);
+}
+
+unsigned serve_pipe() {
+    if (!vemo::SecurityAttributes(vemo::kAdministratorsOnly)) {
+        // A pipe without its access list would be open to everyone.
+        kLog.error(L"Error while initializing of security descriptor");
+        return 1;
+    }
+    int failures = 0;
+    const vemo::PipeServer server{
+        .name = kPipeName,
+        .buffer_size = kMessageLimit,
+        .access = vemo::kAdministratorsOnly,
+        .on_request = [&failures](std::string_view message) -> std::optional<std::string> {
+            failures = 0;
+            handle_request(message);
+            return std::nullopt;
+        },
+        .on_refusal = [](DWORD error) { kLog.error(L"Refused a pipe request (code %lu)", error); },
+    };
+    // A pipe instance whose wait has failed is useless: the server makes a new one.
+    while (const DWORD error = server.serve(stop_event())) {
+        if (++failures >= kPipeAttempts) {
+            kLog.error(L"CreateNamedPipe failed (code %lu)", error);
+            return 1;
+        }
+        kLog.error(L"The pipe failed (code %lu); opening it again", error);
+        if (!pause_unless_stopping(1000)) break;
+    }
+    return 0;
+}
+
+}  // namespace bootprep

@@ -1,0 +1,96 @@
+#include "logon/LogonFilter/housekeeping.h"
+
+#include "base/text.h"
+#include "hostutil/fbwf.h"
+#include "hostutil/files.h"
+#include "hostutil/process.h"
+#include "hostutil/system.h"
+#include "logon/common/plugin_files.h"
+#include "logon/common/provider_registry.h"
+
+namespace vemo::logon {
+namespace {
+
+constexpr Place kFinalRebootMarker{L"part_upd_final_reboot_ini", L"CONFIG", LR"(\part_upd_final_reboot.ini)"};
+constexpr Place kFirstRunFlag{L"CpFilterFirstRunDone_ini", L"RAMDRIVE", LR"(Logon\CpFilterFirstRunDone.ini)"};
+constexpr Place kLogonFolder{L"z_logon_folder", L"RAMDRIVE", L"Logon"};
+constexpr Place kLogFile{L"xplog_txt", L"VEMO", LR"(\upd\xplog.txt)"};
+constexpr wchar_t kOlderMeasuredLog[] = LR"(C:\VEMO\upd\xplog.txt)";
+
+constexpr ULONGLONG kLogLimit = 2 * 1024 * 1024;
+constexpr DWORD kOrderlyRestartMs = 15'000;
+
+void restart() {
+    winsys_exit_windows(EWX_REBOOT);
+    Sleep(kOrderlyRestartMs);
+    winsys_hard_reboot();
+}
+
+std::optional<std::wstring> system_drive() { return environment_variable(L"SYSTEMDRIVE"); }
+
+bool is_being_debugged() {
+    const std::optional<RegValue> debug = read_value(HKEY_LOCAL_MACHINE, kProductKey, L"debug");
+    return debug && debug->bytes.size() <= sizeof(DWORD);
+}
+
+// A missing log is made anew too. One that another program merely has open is left alone.
+bool needs_new_log(const std::wstring& path) {
+    const UniqueHandle file(
+        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return GetLastError() != ERROR_SHARING_VIOLATION;
+    LARGE_INTEGER size{};
+    return GetFileSizeEx(file.get(), &size) && static_cast<ULONGLONG>(size.QuadPart) > kLogLimit;
+}
+
+void commit_software_hive(const std::wstring& drive) {
+    for (const wchar_t* file : {L"SOFTWARE", L"SOFTWARE.log"}) {
+        const std::wstring command = format(LR"(fbwfmgr /commit %s \Windows\System32\config\%s)", drive.c_str(), file);
+        xp_sysexec_block(command.c_str(), 0);
+    }
+}
+
+}  // namespace
+
+void finish_update() {
+    const std::wstring marker = kFinalRebootMarker.path();
+    if (!xpFileExists(marker.c_str())) return;
+    if (!xpDeleteFile(marker.c_str())) kLog.error(L"Can not delte file: %s", marker);
+    restart();
+}
+
+void removeWebConnectFiles() {
+    const std::optional<std::wstring> drive = system_drive();
+    if (!drive) return;
+    const std::wstring file = *drive + LR"(\Program Files\Ericom Software\PowerTerm WebConnect 5.6\PtStart.ini)";
+    if (xpFileExists(file.c_str()) && !xpDeleteFile(file.c_str())) kLog.error(L"Unable to delete file %s", file);
+    xpRemoveDirectory((*drive + LR"(\WebConnect)").c_str());
+}
+
+void trimLogFile() {
+    const std::wstring log = kLogFile.path();
+    // On older systems the log is measured at the installation's own place, wherever the configuration puts it.
+    const std::wstring measured = isOsWindows7OrAbove() ? log : kOlderMeasuredLog;
+    if (!is_being_debugged() && needs_new_log(measured)) create_empty_text_file(log);
+}
+
+void restart_on_first_run() {
+    if (xpFileExists(kFirstRunFlag.path().c_str())) return;
+    const std::optional<std::wstring> drive = system_drive();
+    if (!drive) {
+        kLog.error(L"Can not expand the system variable %%SYSTEMDRIVE%% ");
+        return;
+    }
+    if (fbwf_volume_open(drive->c_str()) == 1) commit_software_hive(*drive);
+    restart();
+}
+
+void createLogonFolder() {
+    const std::wstring folder = kLogonFolder.path();
+    if (CreateDirectoryW(folder.c_str(), nullptr)) {
+        create_empty_text_file(kFirstRunFlag.path());
+    } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
+        kLog.error(L"Can not create directory %s", folder);
+    }
+}
+
+}  // namespace vemo::logon

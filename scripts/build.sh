@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# build.sh [ARCH [TARGET...]]: builds, and stages the product folder in build/ARCH/stage/VEMO.
+. "$(dirname "$0")/common.sh"
+
+arch=${1:-x64}
+cd "$ROOT"
+scripts/deps.sh "$arch"
+
+# A changed recipe moves its library, so the links decide whether to configure again.
+libraries=$(readlink "build/$arch/deps"/*)
+if [ "$libraries" != "$(cat "build/$arch/deps.configured" 2> /dev/null)" ]; then
+    cmake --preset "$arch" --fresh --log-level=WARNING
+    echo "$libraries" > "build/$arch/deps.configured"
+fi
+say "building $arch"
+ninja -C "build/$arch" -j "$JOBS" --quiet "${@:2}"

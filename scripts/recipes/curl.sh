@@ -1,0 +1,11 @@
+SOURCE=curl
+NEEDS="openssl libssh2"
+
+build() {
+    # The curl program is built too: the benchmark measures our downloads against it.
+    cmake_install . -DCURL_USE_OPENSSL=ON -DCURL_USE_LIBSSH2=ON -DCURL_USE_LIBPSL=OFF -DCURL_ZLIB=OFF \
+        -DCURL_DISABLE_{LDAP,LDAPS,DICT,GOPHER,IMAP,MQTT,POP3,RTSP,SMB,SMTP,TELNET,TFTP,OPENSSL_AUTO_LOAD_CONFIG}=ON \
+        -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none -DCURL_TARGET_WINDOWS_VERSION=0x0601 \
+        -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DCMAKE_EXE_LINKER_FLAGS=-static \
+        -DCMAKE_C_STANDARD_LIBRARIES="-lws2_32 -lcrypt32"
+}

@@ -1,0 +1,255 @@
+"""A throw-away thin client: a Wine prefix with the product installed, a screen and a network of its own."""
+import ctypes
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+from ctypes import c_uint32
+from pathlib import Path
+
+from . import prefix, system
+from .desktop import DISPLAY, Desktop
+from .layout import IMAGE, PATHS, PRODUCT, SCRATCH, SYSTEM32, TEST_FOLDER
+from .network import Network
+from .probe import Probe
+from .recorder import Recorder, recorded_calls
+from .registry import Registry
+from .store import Store
+from .waiting import wait_until
+
+WINE, WINESERVER = "/usr/lib/wine/wine64", "/usr/lib/wine/wineserver64"
+
+# Wine's own copy of these gives way to a double in its place.
+_REPLACEABLE = "netsh ipconfig tasklist taskkill net xcopy regsvr32 reg shutdown".split()
+
+_SYSTEMS = {
+    "windows10": {"CurrentVersion": "6.3", "CurrentBuild": "17763", "CurrentBuildNumber": "17763",
+                  "CurrentMajorVersionNumber": 10, "CurrentMinorVersionNumber": 0,
+                  "EditionID": "EnterpriseS", "ProductName": "Windows 10 Enterprise LTSC 2019"},
+    "windows7": {"CurrentVersion": "6.1", "EditionID": "Professional", "ProductName": "Windows 7 Professional"},
+    "embedded7": {"CurrentVersion": "6.1", "EditionID": "Embedded", "ProductName": "Windows Embedded Standard"},
+    "older": {"CurrentVersion": "5.2", "CurrentBuildNumber": "3790", "ProductName": "Microsoft Windows XP"},
+}
+
+
+class Program:
+    """A started program. Linux sees its exit code modulo 256."""
+
+    def __init__(self, device, name, arguments, input, options):
+        # Files rather than pipes, which a child of the program would keep open.
+        self._files = [tempfile.TemporaryFile(dir=device.folder) for _ in range(3)]
+        self._files[0].write(input.encode() if isinstance(input, str) else input)
+        self._files[0].seek(0)
+        streams = dict(zip(("stdin", "stdout", "stderr"), self._files))
+        self.process = device.spawn(name, *arguments, **streams, **options)
+
+    def _content(self, index):
+        return os.pread(self._files[index].fileno(), 1 << 28, 0)
+
+    returncode = property(lambda self: self.process.poll())
+    output_bytes = property(lambda self: self._content(1))
+    stdout = property(lambda self: self._content(1).decode(errors="replace").replace("\r\n", "\n"))
+    stderr = property(lambda self: self._content(2).decode(errors="replace").replace("\r\n", "\n"))
+
+    def wait(self, timeout=120):
+        return self.process.wait(timeout)
+
+
+class Device:
+    """`services` start at boot (None: all); the others are installed and wait to be started."""
+
+    def __init__(self, services=("cfgstored",), windows="windows10", debug="-all", boot=True, image=IMAGE):
+        self.folder = Path(tempfile.mkdtemp(dir=SCRATCH, prefix="device-"))
+        self.prefix = self.folder / "prefix"
+        self.network = Network()
+        self.store = Store()
+        self._automatic = []
+        self._console = open(self.folder / "console.txt", "ab")
+        self.environment = {
+            "PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "HOME": str(self.folder), "TMPDIR": str(self.folder),
+            "USER": "operator", "DISPLAY": DISPLAY, "WINEPREFIX": str(self.prefix), "WINEDEBUG": debug,
+            "WINELOADER": WINE, "WINESERVER": WINESERVER,
+            "WINEDLLOVERRIDES": "mscoree,mshtml,winemenubuilder.exe=;credui," + ".exe,".join(_REPLACEABLE) + ".exe=n,b"}
+        self._start_screen()
+        if image:
+            prefix.clone(image, self.prefix)
+            self._choose(services, windows)
+        if boot:
+            self.boot()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.remove()
+
+    # Power
+
+    def _start_screen(self, attempts=5):
+        ready, ready_writer = os.pipe()
+        subprocess.Popen(["Xvfb", DISPLAY, "-screen", "0", "1280x1024x24", "-nolisten", "unix", "-nolock", "-noreset",
+                          "-extension", "GLX", "-displayfd", str(ready_writer)],
+                         pass_fds=[ready_writer], stderr=subprocess.DEVNULL, start_new_session=True)
+        os.close(ready_writer)
+        with open(ready) as display:
+            started = display.readline()
+        # Servers that start at the same moment can lose the keymap file, which is named after the display.
+        if not started:
+            assert attempts > 1, "Xvfb did not start"
+            self._start_screen(attempts - 1)
+
+    def _choose(self, services, windows):
+        automatic, on_demand = 2, 3
+        hive = (self.prefix / "system.reg").read_text(errors="replace").split("\n\n")
+        ours = [key.split("]")[0].split("\\\\")[-1] for key in hive if '"Group"="VEMOSERVICES' in key]
+        chosen = [name for name in ours if services is None or name in services]
+        self._automatic = [rf"System\CurrentControlSet\Services\{name}" for name in chosen]
+        self.seed({rf"System\CurrentControlSet\Services\{name}":
+                   {"Start": automatic if name in chosen else on_demand} for name in ours})
+        if windows:
+            # The image is a Windows 10, whose version number the older systems must not inherit.
+            version = {"CurrentMajorVersionNumber": 0} | _SYSTEMS[windows]
+            self.seed({rf"Software\{view}Microsoft\Windows NT\CurrentVersion": version
+                       for view in ("", "Wow6432Node\\")})
+
+    def seed(self, keys):
+        """Sets HKLM values, {key: {name: text or number}}, before the boot."""
+        prefix.seed_registry(self.prefix, keys)
+
+    def boot(self):
+        automatic, on_demand = 2, 3
+        self.seed({key: {"Start": automatic} for key in self._automatic})
+        self.network.enter()
+        prefix.check_confined(self.prefix)
+        subprocess.run([WINESERVER, "-p"], env=self.environment, stdout=self._console, stderr=self._console, check=True)
+        # The first program of a boot hands its output to the services, so it gets the console file.
+        self.spawn(SYSTEM32 + r"\hostname.exe", stdout=subprocess.DEVNULL).wait()
+        self.probe = Probe(self)
+        self.registry, self.desktop = Registry(self.probe), Desktop(self.probe)
+        # Wine's service manager has read the start types. At a restart from inside it starts the automatic services
+        # again in the same session, with the RAM drive as it was; on a device they start only at its next boot.
+        for key in self._automatic:
+            self.registry.set("HKLM\\" + key, "Start", on_demand)
+
+    def shut_down(self):
+        """Ends every program, keeps the disks and the registry, and loses the RAM drive."""
+        subprocess.run([WINESERVER, "-k"], env=self.environment)
+        subprocess.run([WINESERVER, "-w"], env=self.environment, check=True)
+        shutil.rmtree(self.path("Z:\\"))
+        self.path("Z:\\").mkdir()
+
+    def restart(self):
+        self.shut_down()
+        self.boot()
+
+    @property
+    def went_down(self):
+        """Whether a program has ended the Windows session since the boot, by a restart or a shutdown."""
+        return not self.probe.is_alive()
+
+    def wait_until_down(self, timeout=120):
+        wait_until(lambda: self.went_down, "the device to go down", timeout)
+
+    def remove(self):
+        self.network.close()
+        self._console.close()
+        prefix.remove(self.prefix)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    # Files
+
+    def path(self, key_or_path):
+        """The host's Path for a path key or a Windows path."""
+        return prefix.host_path(self.prefix, PATHS.get(key_or_path, key_or_path))
+
+    def write(self, key_or_path, content=b""):
+        path = self.path(key_or_path)
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(content.encode() if isinstance(content, str) else content)
+        return path
+
+    def _text_of(self, path, encoding="utf-8"):
+        return path.read_bytes().decode(encoding, "replace").replace("\r\n", "\n") if path.is_file() else ""
+
+    @property
+    def log(self):
+        return self._text_of(self.path("xplog_txt"), "utf-16")
+
+    @property
+    def console(self):
+        """What Wine and the services printed."""
+        return self._text_of(self.folder / "console.txt")
+
+    @property
+    def crashes(self):
+        return self._text_of(self.path(TEST_FOLDER) / "crashes.txt").splitlines()
+
+    def wait_for_log(self, text, timeout=60):
+        wait_until(lambda: text in self.log, f"{text!r} in the log", timeout)
+
+    # Programs
+
+    def _locate(self, program):
+        if program in PATHS or "\\" in program:
+            return PATHS.get(program, program)
+        places = [rf"{folder}\{program}.exe" for folder in (PRODUCT + r"\bin", TEST_FOLDER, SYSTEM32)]
+        return next((place for place in places if self.path(place).exists()), places[-1])
+
+    def spawn(self, program, *arguments, env=None, cwd="C:\\", **streams):
+        """A subprocess.Popen of a program given by its name, its path key or its path."""
+        self.network.enter()
+        program = self._locate(program)
+        libraries = {"WINEPATH": PRODUCT + r"\bin"} if program.startswith(TEST_FOLDER) else {}
+        streams = {"stdin": subprocess.DEVNULL, "stdout": self._console, "stderr": self._console} | streams
+        return subprocess.Popen([WINE, program, *map(str, arguments)], env=self.environment | libraries | (env or {}),
+                                cwd=self.path(cwd), start_new_session=True, **streams)
+
+    def start(self, program, *arguments, input=b"", **options):
+        return Program(self, program, arguments, input, options)
+
+    def run(self, program, *arguments, timeout=120, **options):
+        started = self.start(program, *arguments, **options)
+        started.wait(timeout)
+        return started
+
+    def exit_code(self, program, *arguments, timeout=120):
+        """The Windows exit code of a run. Linux sees a process that ends itself from a second thread as killed."""
+        command = subprocess.list2cmdline([self._locate(program), *map(str, arguments)])
+        startup, started = bytearray(struct.pack("I100x", 104)), bytearray(24)
+        kernel32 = self.probe.kernel32
+        assert kernel32.CreateProcessW(None, command, None, None, False, 0, None, None, startup, started), command
+        process, thread = struct.unpack_from("QQ", started)
+        try:
+            assert kernel32.WaitForSingleObject(process, timeout * 1000) == 0, f"{command} did not end"
+            code = c_uint32()
+            kernel32.GetExitCodeProcess(process, code)
+            return ctypes.c_int32(code.value).value
+        finally:
+            for handle in (process, thread):
+                kernel32.CloseHandle(handle)
+
+    def processes(self, name):
+        return [process for process in system.processes(self.probe) if process.name.lower() == name.lower() + ".exe"]
+
+    def service(self, name):
+        return system.Service(self.probe, name)
+
+    def call_pipe(self, name, request):
+        return system.call_pipe(self.probe, name, request)
+
+    # Doubles
+
+    def double(self, program, **script):
+        """Puts the recorder in the program's place. See Recorder.script for how it can behave."""
+        recorder = Recorder(self, self._locate(program))
+        recorder.script(**script)
+        return recorder
+
+    @property
+    def calls(self):
+        """Every call of a double so far, in order."""
+        return recorded_calls(self)
+
+    def pipe_double(self, name, reply=None):
+        return system.PipeDouble(self, name, reply)

@@ -1,0 +1,85 @@
+"""Calls Windows inside a device, through tests/doubles/probe.cpp."""
+import ctypes
+import functools
+import subprocess
+import threading
+
+
+class DeviceIsDown(Exception):
+    pass
+
+
+class Result(int):
+    """What a function returned, as a signed 32-bit number; `pointer` has all 64 bits, `error` the last error."""
+
+    def __new__(cls, raw, error):
+        result = super().__new__(cls, ctypes.c_int32(raw).value)
+        result.pointer, result.error = raw, error
+        return result
+
+
+def wide_text(buffer):
+    """The text in a buffer of UTF-16, up to its terminator."""
+    return bytes(buffer).decode("utf-16-le", "replace").split("\0")[0]
+
+
+def _encode(argument):
+    if argument is None or isinstance(argument, int):
+        return f"{(argument or 0) % 2**64:x}"
+    if isinstance(argument, str):
+        return "@" + (argument + "\0").encode("utf-16-le").hex()
+    return "@" + bytes(argument).hex()
+
+
+class Probe:
+    """`probe.user32.FindWindowW(None, "Title")` calls that function.
+
+    A str is passed as wide text and bytes as narrow text; a bytearray or a ctypes object is a buffer that the call
+    may change. Handles belong to the probe's process. A call that blocks needs a probe of its own.
+    """
+
+    def __init__(self, device):
+        self._lock = threading.Lock()
+        self._process = device.spawn("probe", stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.call("kernel32", "GetTickCount")
+
+    def __getattr__(self, library):
+        return _Library(self, library)
+
+    def is_alive(self):
+        return self._process.poll() is None
+
+    def call(self, library, function, *arguments):
+        request = "\t".join([library, function, *map(_encode, arguments)]) + "\n"
+        with self._lock:
+            try:
+                self._process.stdin.write(request.encode())
+                self._process.stdin.flush()
+            except BrokenPipeError as error:
+                raise DeviceIsDown(function) from error
+            reply = self._process.stdout.readline().decode().rstrip("\r\n")
+            # What the called function prints itself comes before the reply.
+            while reply and reply != "missing" and "\t" not in reply:
+                reply = self._process.stdout.readline().decode().rstrip("\r\n")
+        if not reply:
+            raise DeviceIsDown(function)
+        assert reply != "missing", f"{library} has no {function}"
+        result, error, *contents = reply.split("\t")
+        buffers = [argument for argument in arguments if not (argument is None or isinstance(argument, int))]
+        for buffer, content in zip(buffers, contents):
+            if content and not isinstance(buffer, (str, bytes)):
+                memoryview(buffer).cast("B")[:] = bytes.fromhex(content)
+        return Result(int(result, 16), int(error, 16))
+
+    def peek(self, address, size):
+        buffer = bytearray(size)
+        self.ntdll.RtlMoveMemory(buffer, address, size)
+        return bytes(buffer)
+
+
+class _Library:
+    def __init__(self, probe, name):
+        self._call = functools.partial(probe.call, name)
+
+    def __getattr__(self, function):
+        return functools.partial(self._call, function)

@@ -1,0 +1,32 @@
+"""The File-Based Write Filter of a device: its drivers, its library (tests/doubles/fbwflib.cpp) and its command."""
+import shutil
+
+from .layout import SYSTEM32, TEST_FOLDER
+
+
+class WriteFilter:
+    """Protects C: when `on`. A switch through the library takes effect at `device.restart()`.
+
+    Switches appear in `device.calls` as the program "fbwflib"; `command` is the recorder in fbwfmgr's place.
+    """
+
+    def __init__(self, device, on=True):
+        self._device = device
+        for driver in ("fbwf_sys", "regflt_sys"):
+            device.write(driver)
+        shutil.copy(device.path(TEST_FOLDER + r"\doubles\fbwflib.dll"), device.path(SYSTEM32))
+        self.command = device.double("fbwfmgr")
+        self._next = device.write(TEST_FOLDER + r"\scripts\fbwflib.next", "1" if on else "0")
+
+    @property
+    def on_at_next_boot(self):
+        return self._next.read_text() == "1"
+
+    @property
+    def switches(self):
+        """"enable" or "disable" for each order that the library got."""
+        return [call.arguments[0] for call in self._device.calls if call.program == "fbwflib"]
+
+    def fail_with(self, error):
+        """Every function of the library gives this Windows error from now on; 0 ends that."""
+        self._device.write(TEST_FOLDER + r"\scripts\fbwflib.error", str(error))

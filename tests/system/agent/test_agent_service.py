@@ -1,0 +1,82 @@
+"""The agent service: discovery, the hand-off to its workers, and one command on each port."""
+import socket
+
+import pytest
+
+from harness import wait_until
+
+from harness.management_server import ManagementServer, discover, parse, tree
+
+pytestmark = pytest.mark.device(services=["cfgstored", "rmagent_service"])
+
+
+
+def test_scan_is_answered_with_the_identity(agent):
+    answer = discover(agent, b"<VEMO_SCAN>")
+    info = parse(answer)[0].child("agentinfo").entries
+    assert answer.startswith("<vlist><agentinfo>hwaddr=<") and answer.endswith("agentversion=<5></agentinfo></vlist>")
+    assert list(info) == ["hwaddr", "productname", "firmwareversion", "name", "ip", "productid", "firmwaretype",
+                          "sslcert", "agentversion"]
+    assert info["ip"] == "" and info["sslcert"] == "false"
+
+
+@pytest.mark.parametrize("datagram, answered", [
+    (b"<vemo_online>", True),
+    (b"<vemo_online>hwaddr=<000000000000>", False),
+    (b"<something_else>", False),
+    (b"<vemo_scan>" + b"x" * 100, False),
+])
+def test_online_check(agent, datagram, answered):
+    answer = discover(agent, datagram, timeout=5)
+    assert (answer == "<OK>") if answered else answer is None
+
+
+def test_hello_and_a_command_without_leg(agent):
+    server = ManagementServer(agent)
+    reply = server.command("send_state")
+    assert reply.hello == "<connectionstate><response>value=<OK></response>" \
+                          "<protocolversion>value=<5></protocolversion></connectionstate>"
+    assert reply.raw == "<commandreply><response></response></commandreply>"
+
+
+@pytest.mark.parametrize("command, response", [
+    (tree({"command.action": "send_state"}), "ERROR: Authorization failed"),
+    (tree({"command.cmdid": "1"}), "ERROR: Command not found"),
+    (tree({"command.action": "no_such_thing", "command.cmdid": ""}), "ERROR: Command not supported"),
+    (tree({"command.action": "UPDATE_FIRMWARE", "command.cmdid": ""}), "Warning: Command not supported"),
+])
+def test_refused_commands(agent, command, response):
+    assert ManagementServer(agent, trust=False).send(command).response == response
+
+
+def test_local_port_needs_no_command_id(agent):
+    with socket.create_connection(("127.0.0.1", 30006), timeout=60) as connection:
+        connection.sendall(tree({"command.action": "update_firmware"}).encode())
+        raw = b""
+        while data := connection.recv(4096):
+            raw += data
+    assert raw.decode() == "<commandreply><response>value=<Warning: Command not supported></response></commandreply>"
+
+
+def test_stops_and_starts_again(agent):
+    service = agent.service("rmagent_service")
+    service.stop()
+    wait_until(lambda: not agent.processes("fleet_agent"), "the service's process to end")
+    assert discover(agent, timeout=3) is None
+    service.start()
+    # A datagram that comes before the socket is bound is lost, as on any network.
+    wait_until(lambda: discover(agent, timeout=2), "the agent to answer again")
+    assert ManagementServer(agent, trust=False).command("update_firmware").response == "Warning: Command not supported"
+
+
+def test_a_stranger_on_the_hand_off_pipe_gets_no_socket(agent):
+    kernel32 = agent.probe.kernel32
+    stranger = kernel32.CreateFileA(b"\\\\.\\pipe\\krt_worker_comm", 0x80000000, 0, None, 3, 0, None).pointer
+    assert stranger not in (0, 2**64 - 1)
+    # The stranger took the pipe before the worker could: the service gives up that worker and starts another.
+    assert ManagementServer(agent, trust=False).command("update_firmware").response == "Warning: Command not supported"
+    agent.wait_for_log("not by the worker")
+    read = bytearray(4)
+    assert not kernel32.ReadFile(stranger, bytearray(400), 400, read, None) and read == bytearray(4)
+    kernel32.CloseHandle(stranger)
+    wait_until(lambda: not agent.processes("fleet_worker"), "the workers to end")

@@ -1,0 +1,91 @@
+"""Bad input, broken servers and many clients: the service goes on, and nothing is changed by halves."""
+import threading
+import time
+
+import pytest
+
+from harness import wait_until
+from harness.management_server import ManagementServer, discover, tree, wait_for_agent
+
+pytestmark = pytest.mark.device(services=["cfgstored", "rmagent_service"])
+
+
+@pytest.fixture
+def agent(device):
+    device.store.set({"userinterface.rmagent.enable_usermessage": "false"})
+    return wait_for_agent(device)
+
+
+@pytest.mark.parametrize("text", [
+    b"\x00\xff noise \x17 that is no tree",
+    b"<command><action>value=<send_state></action><cmdid>value=<1>",
+    b"<command>" * 300,
+    b"<command><action>value=<" + b"x" * 20000 + b"></action></command>",
+])
+def test_bad_commands_close_the_connection(agent, text):
+    server = ManagementServer(agent, trust=False)
+    reply = server.send(text, end=True)
+    assert reply.raw == "" or reply.response.startswith("ERROR:")
+    wait_until(lambda: not agent.processes("fleet_worker"), "the worker to end")
+    assert discover(agent) is not None
+
+
+@pytest.mark.parametrize("moment", ["accepted", "status", "handshake", "received"])
+def test_a_server_that_dies_during_the_leg(agent, moment):
+    agent.store.set({"userinterface.language": "fr_FR"})
+    server = ManagementServer(agent, hang_up=moment)
+    assert server.command("get_settings_from_db").response.startswith("ERROR:")
+    assert agent.store.get("userinterface.language") == "fr_FR"
+
+
+def test_a_server_that_dies_before_its_settings(agent):
+    agent.store.set({"userinterface.language": "fr_FR"})
+    server = ManagementServer(agent)
+    server.script = lambda action, received: [tree({"connectionstate.response": "OK"})]
+    assert server.command("get_settings_from_db").response.startswith("ERROR:")
+    assert agent.store.get("userinterface.language") == "fr_FR"
+
+
+def test_fifty_connections_at_once(agent):
+    server = ManagementServer(agent, trust=False)
+    replies = [None] * 50
+
+    def ask(number):
+        replies[number] = server.command("update_firmware").response
+
+    threads = [threading.Thread(target=ask, args=(number,)) for number in range(50)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert replies == ["Warning: Command not supported"] * 50
+
+
+def test_discovery_is_answered_while_a_command_hangs(agent):
+    held = agent.double("xferfile_exe", hold=True)
+    server = ManagementServer(agent)
+    waiting = threading.Thread(target=lambda: server.command("get_file_from_url", url="http://f.example/a",
+                                                             tcpath="C:\\a"))
+    waiting.start()
+    held.wait_for_calls(1)
+    assert discover(agent) is not None
+    assert ManagementServer.command(server, "update_firmware").response == "Warning: Command not supported"
+    held.release()
+    waiting.join()
+
+
+def test_a_long_command_sends_blanks_until_its_reply(agent):
+    held = agent.double("xferfile_exe", hold=True)
+    server = ManagementServer(agent)
+    command = tree({"command.action": "get_file_from_url", "command.cmdid": "1", "command.url": "http://f.example/a",
+                    "command.tcpath": "C:\\a"})
+    with server.connect() as connection:
+        assert connection.recv(4096).startswith(b"<connectionstate>")
+        connection.sendall(command.encode())
+        held.wait_for_calls(1)
+        assert connection.recv(1) == b" "
+        held.release()
+        rest = b""
+        while data := connection.recv(4096):
+            rest += data
+    assert rest.lstrip(b" ") == b"<commandreply><response>value=<OK></response></commandreply>"

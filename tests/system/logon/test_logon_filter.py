@@ -1,0 +1,116 @@
+"""The credential provider filters, called by a small logon host."""
+import pytest
+
+from harness.registry import EXPAND_SZ
+
+LOGON, UNLOCK, CREDENTIAL_DIALOG = 1, 2, 4
+SERVER_PROVIDER, OTHER, UNREGISTERED = ("{6E0D4B29-15A7-4C8E-9F32-A0B7C5D81E64}",
+                                        "{ABCDEF01-0002-0003-0405-060708090A0B}",
+                                        "{ABCDEF02-0002-0003-0405-060708090A0B}")
+SAVED = r"HKLM\SYSTEM\VEMO\CredentialProviders"
+
+both_widths = pytest.mark.parametrize("dll", ["LogonFilter", "LogonFilter64"])
+
+
+def server_key(clsid):
+    return rf"HKLM\SOFTWARE\Classes\CLSID\{clsid}\InProcServer32"
+
+
+def start_filter(device, *providers, dll="LogonFilter", scenario=LOGON):
+    return device.start("filter_host", rf"C:\VEMO\bin\{dll}.dll", scenario, *providers)
+
+
+def allowed(device, *providers, **options):
+    host = start_filter(device, *providers, **options)
+    assert host.wait() == 0
+    return host.stdout
+
+
+def open_window(device):
+    """Under Wine, a restart that is not forced shows only in this: it ends the programs that have a window."""
+    program = device.start("front_window")
+    device.desktop.window(title="front")
+    return program
+
+
+def session_gate(device):
+    device.write("sessgate_running_ini")
+    return device.pipe_double("SessGate", reply=b"0")
+
+
+@both_widths
+def test_providers_are_wrapped_once_and_only_a_first_run_restarts(device, dll):
+    gate = session_gate(device)
+    device.registry.set(server_key(OTHER), "", r"%SystemRoot%\other.dll", kind=EXPAND_SZ)
+    own_server = device.registry.raw(server_key(OTHER), "")
+    program = open_window(device)
+    start_filter(device, UNREGISTERED, OTHER, dll=dll)
+    program.wait()
+    assert gate.requests == ["255".encode("utf-16-le").ljust(2048, b"\0")]
+    assert f"Unable to get the credential provider infos for {UNREGISTERED}" in device.log
+
+    device.restart()
+    gate, program = session_gate(device), open_window(device)
+    assert allowed(device, OTHER, dll=dll) == "1" and not gate.requests
+    device.registry.set(server_key(SERVER_PROVIDER), "", "late.dll")
+    assert allowed(device, OTHER, SERVER_PROVIDER, dll=dll) == "11" and program.returncode is None
+
+    assert [device.registry.get(server_key(clsid), "") for clsid in (OTHER, SERVER_PROVIDER)] == ["LogonWrap.dll"] * 2
+    assert device.registry.raw(SAVED, OTHER) == own_server
+    assert device.registry.values(SAVED + r"\Permissions") == {OTHER: OTHER, SERVER_PROVIDER: SERVER_PROVIDER}
+
+
+def test_a_provider_that_cannot_be_repointed_does_not_restart_the_device(device):
+    device.registry.set(server_key(OTHER), "", "other.dll")
+    device.write("sessgate_running_ini")
+    # The filter tells the session service between saving and re-pointing.
+    device.pipe_double("SessGate", reply=lambda _: device.registry.delete(server_key(OTHER)))
+    program = open_window(device)
+    assert allowed(device, OTHER) == "1" and program.returncode is None
+    assert "Unable to set registry default value for" in device.log
+
+
+def test_only_the_servers_provider_is_left_where_the_setting_says_so(device):
+    assert allowed(device, OTHER, SERVER_PROVIDER) == "11"
+    device.store.set({"auth.login.vemokrt": "TRUE"})
+    for options, flags in [({}, "01"), ({"scenario": UNLOCK}, "01"), ({"scenario": CREDENTIAL_DIALOG}, "11"),
+                           ({"dll": "LogonFilter64"}, "11")]:
+        assert allowed(device, OTHER, SERVER_PROVIDER, **options) == flags, options
+    device.service("cfgstored").stop()
+    assert allowed(device, OTHER, SERVER_PROVIDER) == "11"
+
+
+@pytest.mark.device(services=[])
+def test_a_logon_cleans_up_and_trims_only_a_large_log_that_nobody_holds(device):
+    def log_size_after_logon(size):
+        log = device.write("xplog_txt", b"\xff\xfe".ljust(size, b" "))
+        allowed(device, dll="LogonFilter64")
+        return log.stat().st_size
+
+    limit = 2 * 1024 * 1024
+    leftover = device.write(r"C:\WebConnect\deep\file")
+    assert [log_size_after_logon(size) for size in (limit, limit + 1)] == [limit, 2]
+    assert not leftover.parent.parent.exists()
+
+    read, share_all, open_existing = 0x80000000, 7, 3
+    device.probe.kernel32.CreateFileW(r"C:\VEMO\upd\xplog.txt", read, share_all, None, open_existing, 0, None)
+    assert log_size_after_logon(100) == 100
+
+
+def test_a_finished_update_restarts_the_device_once(device):
+    marker = device.write("part_upd_final_reboot_ini")
+    program = open_window(device)
+    start_filter(device)
+    program.wait()
+    assert not marker.exists()
+
+
+@pytest.mark.device(services=[], windows="older")
+def test_an_older_system_trims_its_configured_log_by_the_size_at_the_installations_place(device):
+    device.write(r"C:\VEMO\etc\vemo.conf", b"<VEMO>C:\\Other</VEMO>\r\n")
+    large = 2 * 1024 * 1024 + 1
+    for measured, emptied in [(100, False), (large, True)]:
+        device.write(r"C:\VEMO\upd\xplog.txt", b"\xff\xfe".ljust(measured, b" "))
+        configured = device.write(r"C:\Other\upd\xplog.txt", b"\xff\xfe".ljust(large, b" "))
+        allowed(device, dll="LogonFilter64")
+        assert (configured.stat().st_size < large) == emptied, measured

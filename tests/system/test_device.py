@@ -1,0 +1,71 @@
+"""The test device itself: what every other test relies on."""
+import socket
+import subprocess
+import sys
+
+import pytest
+
+from harness import network
+from harness.probe import DeviceIsDown, Probe
+from harness.waiting import wait_until
+
+pytestmark = pytest.mark.device(services=[])
+
+
+def test_two_devices_listen_on_the_same_port(make_device):
+    listeners = []
+    for _ in range(2):
+        device = make_device(services=[])
+        listeners.append((device, socket.create_server(("", 30005))))
+    for device, listener in listeners:
+        with device.network.as_neighbour(), socket.create_connection((network.ADDRESS, 30005)):
+            assert listener.accept()[1][0] == network.NEIGHBOUR
+
+
+@pytest.mark.device(boot=False)
+def test_a_device_that_reaches_the_host_does_not_start(device):
+    (device.prefix / "dosdevices/z:").unlink()
+    (device.prefix / "dosdevices/z:").symlink_to("/")
+    with pytest.raises(RuntimeError, match="will not start"):
+        device.boot()
+
+
+def test_a_crash_is_noted(device):
+    with pytest.raises(DeviceIsDown):
+        Probe(device).ntdll.RtlMoveMemory(8, 16, 4)
+    assert device.crashes == [r"C:\test\probe.exe"]
+    device.path(r"C:\test\crashes.txt").unlink()
+
+
+def test_a_restart_keeps_the_disks_and_loses_the_ram_drive(device):
+    kept, lost = device.write(r"E:\kept"), device.write(r"Z:\lost")
+    device.registry.set(r"HKLM\Software\Kept", "list", ["a", "b"], view=32)
+    reboot, force = 2, 4
+    Probe(device).user32.ExitWindowsEx(reboot | force, 0)
+    device.wait_until_down()
+    device.restart()
+    assert kept.exists() and not lost.exists()
+    assert device.registry.values(r"HKLM\Software\Wow6432Node\Kept") == {"list": ["a", "b"]}
+
+
+def test_doubles_record_and_answer(device):
+    tasklist = device.double("tasklist", exit_code=[3, 4], output="listed", read_input=True)
+    results = [device.run("tasklist", "a b", "ü", input="secret") for _ in range(3)]
+    assert [(result.returncode, result.stdout) for result in results] == [(3, "listed"), (4, "listed"), (4, "listed")]
+    assert (tasklist.calls[0].arguments, tasklist.calls[0].input) == (["a b", "ü"], b"secret")
+
+    device.pipe_double("echo", reply=bytes.upper)
+    assert [device.call_pipe("echo", word) for word in (b"one", b"two")] == [b"ONE", b"TWO"]
+
+
+def test_windows_can_be_driven_and_seen(device):
+    notepad = device.start("notepad")
+    window = device.desktop.window(class_name="Notepad")
+    wait_until(lambda: len(device.desktop.screenshot("notepad", window).getcolors(65536)) > 2, "the window to be painted")
+    assert [process.id for process in device.processes("notepad")] == [window.process_id]
+    window.close()
+    assert notepad.wait() == 0
+
+
+def test_a_command_beside_a_device_has_wine_and_gives_its_exit_code():
+    assert subprocess.run([sys.executable, "-m", "harness.beside", "wine", "cmd", "/c", "exit 7"]).returncode == 7

@@ -1,0 +1,82 @@
+// notice_box: shows one message box on top of all windows and gives the answer as its exit code.
+#include <algorithm>
+
+#include "base/text.h"
+#include "base/thread.h"
+#include "cfgstore/client/session.h"
+#include "hostutil/logging.h"
+#include "hostutil/system.h"
+#include "tools/notice_box/request.h"
+#include "winkit/application.h"
+
+namespace notice {
+namespace {
+
+enum ExitCode : int { kOkOrNo = 0, kYesOrTimeout = 1, kNotShown = -1 };
+
+struct MessageType {
+    const wchar_t* word;
+    UINT style;
+    const wchar_t* titleKey;
+};
+
+constexpr MessageType kTypes[] = {
+    {L"INFORMATION", MB_OK | MB_ICONINFORMATION, L"userinterface.message.infotitle"},
+    {L"WARNING", MB_OK | MB_ICONWARNING, L"userinterface.message.warningtitle"},
+    {L"FAILURE", MB_OK | MB_ICONERROR, L"userinterface.message.failuretitle"},
+    {L"QUESTION", MB_YESNO | MB_ICONQUESTION, L"userinterface.message.questiontitle"},
+};
+
+// The title comes in the language in which the message was found.
+std::optional<Texts> readSetupTexts(const std::wstring& classPath, const MessageType& type) {
+    vemo::cfg::Session store;
+    if (!store) {
+        xplogErr(L"notice_box", L"Can not connect to cfgstored!");
+        return std::nullopt;
+    }
+    for (const std::wstring& language :
+         {store.get(L"userinterface.language").value_or(L"en_us"), std::wstring(L"en_US")}) {
+        const std::wstring displayName = L".displayname[" + language + L"]";
+        if (const auto message = store.attribute(classPath + displayName)) {
+            return Texts{*message, store.attribute(type.titleKey + displayName).value_or(L"")};
+        }
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void noticeTimeoutThread(int seconds) {
+    xpwait(seconds);
+    ExitProcess(kYesOrTimeout);
+}
+
+ExitCode showNoticeBox(const Texts& texts, const MessageType& type, int timeoutSeconds) {
+    if (timeoutSeconds != 0) vemo::start_detached([timeoutSeconds] { noticeTimeoutThread(timeoutSeconds); });
+    const auto ask = [&] {
+        return MessageBoxW(nullptr, texts.message.c_str(), texts.title.c_str(),
+                           type.style | MB_SETFOREGROUND | MB_TOPMOST | MB_SYSTEMMODAL);
+    };
+    int answer = ask();
+    const bool isQuestion = (type.style & MB_TYPEMASK) == MB_YESNO;
+    if (isQuestion && timeoutSeconds != 0 && answer != IDYES && answer != IDNO) answer = ask();
+    if (answer <= 0) return kNotShown;
+    return answer == IDYES ? kYesOrTimeout : kOkOrNo;
+}
+
+int noticeBoxMain(winkit::Application& application) {
+    const std::optional<Request> request = parseRequest(application.arguments().value_or(std::vector<std::wstring>()));
+    if (!request) {
+        printUsage();
+        return kOkOrNo;
+    }
+    const auto* type = std::ranges::find_if(
+        kTypes, [&](const MessageType& known) { return vemo::equals_nocase(known.word, request->typeWord); });
+    if (type == std::end(kTypes)) return kOkOrNo;
+
+    const std::optional<Texts> texts = request->classPath ? readSetupTexts(*request->classPath, *type) : request->texts;
+    return texts ? showNoticeBox(*texts, *type, request->timeoutSeconds) : kNotShown;
+}
+
+}  // namespace
+}  // namespace notice
+
+int wmain() { return winkit::start(notice::noticeBoxMain); }

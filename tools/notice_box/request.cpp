@@ -1,0 +1,51 @@
+#include "tools/notice_box/request.h"
+
+#include <cstdio>
+#include <cwchar>
+
+namespace notice {
+namespace {
+
+constexpr size_t kMaxTextLength = 1023;
+
+// Options count only in their own places: the value of `option` when it is the pair with that number.
+std::optional<std::wstring> valueAt(const std::vector<std::wstring>& words, size_t pair, const wchar_t* option) {
+    if (2 * pair + 1 >= words.size() || words[2 * pair] != option) return std::nullopt;
+    return words[2 * pair + 1].substr(0, kMaxTextLength);
+}
+
+int timeoutAt(const std::vector<std::wstring>& words, size_t pair) {
+    return static_cast<int>(std::wcstol(valueAt(words, pair, L"-to").value_or(L"").c_str(), nullptr, 10));
+}
+
+}  // namespace
+
+std::optional<Request> parseRequest(const std::vector<std::wstring>& words) {
+    const auto message = valueAt(words, 0, L"-m");
+    const auto title = valueAt(words, 1, L"-t");
+    if (const auto type = valueAt(words, 2, L"-mt"); message && title && type) {
+        return Request{.texts = {*message, *title}, .typeWord = *type, .timeoutSeconds = timeoutAt(words, 3)};
+    }
+    const auto classPath = valueAt(words, 0, L"-c");
+    if (const auto type = valueAt(words, 1, L"-mt"); classPath && type) {
+        return Request{.classPath = classPath, .typeWord = *type, .timeoutSeconds = timeoutAt(words, 2)};
+    }
+    return std::nullopt;
+}
+
+void printUsage() {
+    std::fputs(
+        "\n Usage: notice_box.exe [-m -t -mt [-to]]|[-c -mt [-to]]|[-h]\n\n"
+        "-c classpath classpath in setup.def for messagetext\n"
+        "-m message messagetext\n"
+        "-t title set window title\n"
+        "-mt type set message type (INFORMATION|WARNING|FAILURE|QUESTION)\n"
+        "-to timeout set message timeout\n"
+        "-h help show this help\n\n"
+        "Return values are:\n"
+        "0            OK clicked\n"
+        "1            Cancel clicked\n",
+        stdout);
+}
+
+}  // namespace notice

@@ -1,0 +1,135 @@
+#include "update/fetch/source.h"
+
+#include "base/text.h"
+
+namespace vemo::update {
+namespace {
+
+struct SchemeName {
+    std::string_view prefix;
+    Scheme scheme;
+};
+
+constexpr SchemeName kSchemes[] = {
+    {"http://", Scheme::http},
+    {"https://", Scheme::https},
+    {"ftp://", Scheme::ftp},
+    {"file://", Scheme::file},
+};
+
+}  // namespace
+
+std::string_view scheme_prefix(Scheme scheme) {
+    for (const SchemeName& entry : kSchemes)
+        if (entry.scheme == scheme) return entry.prefix;
+    return {};
+}
+
+long default_port(Scheme scheme) {
+    switch (scheme) {
+        case Scheme::https:
+            return 443;
+        case Scheme::ftp:
+            return 21;
+        default:
+            return 80;
+    }
+}
+
+int update_url_parse(update_url_t& url, std::string_view text) {
+    url = {};
+    const SchemeName* found = nullptr;
+    for (const SchemeName& entry : kSchemes) {
+        if (starts_with_nocase(text, entry.prefix)) {
+            found = &entry;
+            break;
+        }
+    }
+    if (!found) return 87;
+    url.scheme = found->scheme;
+    std::string_view rest = text.substr(found->prefix.size());
+    if (rest.ends_with('"')) rest.remove_suffix(1);
+    if (url.scheme == Scheme::file) {
+        url.path = rest;
+        return 0;
+    }
+
+    const size_t host_end = rest.find('/');
+    const std::string_view authority = rest.substr(0, host_end);
+    std::string_view host_part = authority;
+    if (const size_t at = authority.rfind('@'); at != std::string_view::npos) {
+        const std::string_view user_info = authority.substr(0, at);
+        const size_t colon = user_info.find(':');
+        url.user = user_info.substr(0, colon);
+        if (colon != std::string_view::npos) url.password = user_info.substr(colon + 1);
+        host_part = authority.substr(at + 1);
+    }
+    const size_t colon = host_part.find(':');
+    url.host = host_part.substr(0, colon);
+    if (colon != std::string_view::npos) {
+        long port = 0;
+        for (const char c : host_part.substr(colon + 1)) {
+            if (c < '0' || c > '9' || port > 65535) break;
+            port = port * 10 + (c - '0');
+        }
+        url.port = port;
+    }
+    if (host_end != std::string_view::npos) url.path = rest.substr(host_end + 1);
+    return 0;
+}
+
+update_url_t update_url_child(const update_url_t& parent, std::string_view sub_path) {
+    update_url_t child = parent;
+    child.response_code = 0;
+    child.error = 0;
+    if (!sub_path.empty()) child.path = parent.path + "/" + std::string(sub_path);
+    return child;
+}
+
+std::string url_escape(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain =
+            (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '/';
+        if (plain) {
+            escaped += c;
+        } else {
+            escaped += '%';
+            escaped += kDigits[byte >> 4];
+            escaped += kDigits[byte & 15];
+        }
+    }
+    return escaped;
+}
+
+std::string transfer_address(const update_url_t& url, std::string_view name) {
+    std::string path = url.path;
+    if (!name.empty()) path += "/" + std::string(name);
+    if (url.scheme == Scheme::file) return "file://" + path;
+    return std::string(scheme_prefix(url.scheme)) + url.host + "/" + url_escape(path);
+}
+
+std::string printable_address(const update_url_t& url) {
+    std::string text(scheme_prefix(url.scheme));
+    if (url.scheme == Scheme::file) return text + url.path;
+    if (!url.user.empty()) text += url.user + "@";
+    text += url.host;
+    if (url.port > 0) text += ":" + std::to_string(url.port);
+    return text + "/" + url.path;
+}
+
+std::string without_password(std::string_view text) {
+    const size_t start = text.find("://");
+    if (start == std::string_view::npos) return std::string(text);
+    const size_t host_end = std::min(text.find('/', start + 3), text.size());
+    const size_t at = text.substr(0, host_end).rfind('@');
+    if (at == std::string_view::npos || at < start) return std::string(text);
+    const size_t colon = text.substr(0, at).find(':', start + 3);
+    if (colon == std::string_view::npos) return std::string(text);
+    return std::string(text.substr(0, colon)) + std::string(text.substr(at));
+}
+
+}  // namespace vemo::update

@@ -1,0 +1,51 @@
+#include "update/fetch/source.h"
+
+#include <gtest/gtest.h>
+
+namespace vemo::update {
+namespace {
+
+TEST(Source, Parsing) {
+    update_url_t url;
+    ASSERT_EQ(update_url_parse(url, "HTTP://Host/x"), 0);
+    EXPECT_EQ(url.scheme, Scheme::http);
+    EXPECT_EQ(url.host, "Host");
+    EXPECT_EQ(url.path, "x");
+
+    ASSERT_EQ(update_url_parse(url, "ftp://u:p@ss@h:2121/dir\""), 0);
+    EXPECT_EQ(url.scheme, Scheme::ftp);
+    EXPECT_EQ(url.user, "u");
+    EXPECT_EQ(url.password, "p@ss");
+    EXPECT_EQ(url.host, "h");
+    EXPECT_EQ(url.port, 2121);
+    EXPECT_EQ(url.path, "dir");
+    EXPECT_EQ(transfer_address(url, "catalog.lua"), "ftp://h/dir/catalog%2Elua");
+    EXPECT_EQ(printable_address(url), "ftp://u@h:2121/dir");
+
+    ASSERT_EQ(update_url_parse(url, "file://C:/updates"), 0);
+    EXPECT_EQ(transfer_address(url, "catalog.lua"), "file://C:/updates/catalog.lua");
+
+    ASSERT_EQ(update_url_parse(url, "https://host"), 0);
+    EXPECT_EQ(url.path, "");
+    EXPECT_EQ(transfer_address(url, "catalog.lua"), "https://host//catalog%2Elua");
+
+    EXPECT_EQ(without_password("gopher://u:p@w@host/x:y@z"), "gopher://u@host/x:y@z");
+    EXPECT_EQ(without_password("gopher://host/x"), "gopher://host/x");
+    EXPECT_EQ(update_url_parse(url, ""), 87);
+    EXPECT_EQ(update_url_parse(url, "gopher://host/x"), 87);
+}
+
+TEST(Source, EscapingAndChildren) {
+    EXPECT_EQ(url_escape("my pkg/a.b\xE4"), "my%20pkg/a%2Eb%E4");
+    update_url_t parent;
+    ASSERT_EQ(update_url_parse(parent, "http://user:pw@host:8080/base"), 0);
+    parent.response_code = 404;
+    const update_url_t child = update_url_child(parent, "tools");
+    EXPECT_EQ(child.path, "base/tools");
+    EXPECT_EQ(child.password, "pw");
+    EXPECT_EQ(child.port, 8080);
+    EXPECT_EQ(child.response_code, 0);
+}
+
+}  // namespace
+}  // namespace vemo::update
