@@ -71,8 +71,9 @@ def test_the_credential_plug_ins_in_a_system_folder_need_only_each_other_and_win
 
 @both_builds
 def test_each_binary_of_ours_names_the_product_its_version_and_itself(arch):
+    found = binaries(arch)
     version = project_version(arch)
-    ours = {name: binary.version for name, binary in binaries(arch).items() if not name.startswith(OTHERS)}
+    ours = {name: binary.version for name, binary in found.items() if not name.startswith(OTHERS)}
     wrong = {name: texts for name, texts in ours.items()
              if (texts.get("ProductName"), texts.get("ProductVersion"), texts.get("FileVersion")) !=
              ("VEMO", version, version) or not texts.get("FileDescription", "").startswith("VEMO ")}
