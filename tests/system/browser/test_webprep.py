@@ -165,6 +165,26 @@ def test_outside_input_imports_as_it_is(session):
     assert not list(device.path("C:\\").rglob("*x(IE).lnk"))
     assert "webprep ERROR The session name ..\\x cannot name a shortcut!" in device.log
 
+    # Only the folder is expanded: a variable in the name stays as it is written.
+    device.store.set({WEB + "name": "%HOMEPATH%"})
+    assert device.run("webprep").returncode == 0
+    assert {key: list(found) for key, found in links(device).items()} == {
+        "startmenu": ["%HOMEPATH%(IE).lnk"], "desktop": ["%HOMEPATH%(IE).lnk"], "autostart": []}
+
+
+@pytest.mark.device(boot=False)
+def test_a_name_that_cannot_be_read_makes_no_link(device):
+    definitions = device.path(r"C:\VEMO\etc\setup.def")
+    definition = b"<name> value=<Internet Explorer> type=<string> </name>"
+    assert definition in definitions.read_bytes()
+    definitions.write_bytes(definitions.read_bytes().replace(definition, b""))
+    device.boot()
+    device.path("z_sessprepd_folder").mkdir(parents=True, exist_ok=True)
+    assert device.run("webprep").returncode == 0
+    assert "webprep ERROR Cannot get cfgstored value for name" in device.log
+    assert links(device) == {"startmenu": {}, "desktop": {}, "autostart": {}}
+    assert device.path("syscfg-browser_reg").exists()
+
 
 def test_what_stops_a_run(session):
     device = session
