@@ -18,6 +18,10 @@ def add_sites(device, template, sites):
 
 @pytest.fixture
 def user(device):
+    return new_user(device)
+
+
+def new_user(device):
     """A user whose zones have the flags of a new profile."""
     device.registry.set(ZONES + r"\1", "Flags", 0xDB)
     device.registry.set(ZONES + r"\2", "Flags", 0x43)
@@ -60,6 +64,29 @@ def test_the_flags_are_always_a_dword_and_a_marker_stays(device, user):
     assert device.run("ZoneApply").returncode == 0
     assert user.mappings == {4: ["http://bad.example", "http://ads.example"]}
     assert "ZoneApply ERROR Can not get current 4 zone site mappings!" in device.log
+
+
+@pytest.mark.device(boot=False)
+def test_a_zone_whose_sites_cannot_be_read_keeps_its_old_mappings(device):
+    # Zone 1's instances lack the value of their site, and zone 4 has no template at all.
+    definitions = device.path(r"C:\VEMO\etc\setup.def")
+    intranet = b"<localintranetsites%> <website> value=<> type=<string> </website> </localintranetsites%>"
+    restricted = b"<restrictedsites%> <website> value=<> type=<string> </website> </restrictedsites%>"
+    text = definitions.read_bytes()
+    assert intranet in text and restricted in text
+    definitions.write_bytes(text.replace(intranet, intranet.replace(b"website", b"address")).replace(restricted, b""))
+    device.boot()
+    user = new_user(device)
+    device.store.add(WEB + "localintranetzone.localintranetsites%")
+    add_sites(device, "trustedzone.trustedsites%", ["https://a.example"])
+
+    assert device.run("ZoneApply").returncode == 0
+    assert user.mappings == {1: ["http://old-intranet"], 2: ["https://a.example"], 4: ["http://bad.example"]}
+    assert [call for call in user.calls if call[0] == "delete"] == [["delete", "2", "https://old.example"]]
+    for line in ("Can not get value sessions.web.websettings.localintranetzone.localintranetsites0.website!",
+                 "Local Intranet zone sites configuration failed!",
+                 "Could not get # of instances: sessions.web.websettings.restrictedzone.restrictedsites%!"):
+        assert "ZoneApply ERROR " + line in device.log
 
 
 def test_the_connection_flags_change_only_their_byte(device, user):
