@@ -4,8 +4,8 @@ import re
 import pytest
 
 from harness import wait_until
-from tray_console import (BM_CLICK, CANCEL, DISPLAY, KEYBOARD, NETWORK, OK, WM_CHAR, TrayConsole, choose, controls,
-                          press)
+from tray_console import (BM_CLICK, CANCEL, CB_SETCURSEL, DISPLAY, KEYBOARD, NETWORK, OK, WM_CHAR, TrayConsole, choose,
+                          controls, press)
 
 MESSAGES = "userinterface.message.devicetray."
 
@@ -79,6 +79,13 @@ def test_the_keyboard_dialog_stores_only_changes_and_also_the_way_back(device, c
         assert set(local_values(device)) <= {"layout"}
         assert (transactions(device), len(apply.calls), window.visible) == (changes, changes, False)
 
+    # With no entry chosen there is nothing to store.
+    window = console.open(KEYBOARD)
+    controls(window, "ComboBox")[0].send(CB_SETCURSEL, -1)
+    press(window, OK)
+    assert device.store.get("userinterface.keyboard.layout") == "us"
+    assert (transactions(device), len(apply.calls), window.visible) == (2, 2, False)
+
 
 @pytest.mark.device(boot=False)
 def test_the_keyboard_dialog_offers_only_names_that_have_a_value(device):
@@ -117,17 +124,24 @@ def test_the_display_dialog_starts_from_the_store_and_stores_only_a_whole_mode(d
 @pytest.mark.device(boot=False)
 def test_a_store_that_refuses_or_is_down_leaves_the_dialog_open_and_nothing_changed(device):
     definitions = device.path(r"C:\VEMO\etc\setup.def")
-    definitions.write_bytes(definitions.read_bytes().replace(b"<frequency>", b"<frequency> runtime=<false>"))
+    fixed = definitions.read_bytes()
+    for name in (b"frequency", b"layout"):
+        fixed = fixed.replace(b"<%s>" % name, b"<%s> runtime=<false>" % name)
+    definitions.write_bytes(fixed)
     device.boot()
     tools = device.double("hostcfg_exe"), device.double("cfgapply_exe")
     console = TrayConsole(device).start()
 
-    window = console.open(DISPLAY)
-    choose(window, controls(window, "ComboBox")[1], "800x600@60")
-    press(window, OK)
-    assert window.visible and "Settings not stored (x.xserver0.frequency)" in device.log
-    assert device.store.get("x.xserver0.resolution") == "1280x1024"
-    press(window, CANCEL)
+    # The refused key comes after one that the store took, or is the only one.
+    for dialog, box, entry, refused, unchanged, value in (
+            (DISPLAY, 1, "800x600@60", "x.xserver0.frequency", "x.xserver0.resolution", "1280x1024"),
+            (KEYBOARD, 0, "French", "userinterface.keyboard.layout", "userinterface.keyboard.layout", "us")):
+        window = console.open(dialog)
+        choose(window, controls(window, "ComboBox")[box], entry)
+        press(window, OK)
+        assert window.visible and f"Settings not stored ({refused})" in device.log
+        assert device.store.get(unchanged) == value
+        press(window, CANCEL)
 
     device.service("cfgstored").stop()
     window = console.open(NETWORK)
