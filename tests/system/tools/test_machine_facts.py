@@ -3,6 +3,8 @@ import re
 
 import pytest
 
+from harness import wmi
+
 pytestmark = pytest.mark.device(services=[])
 
 NO_UPDATES = ["<Partialupdates>", "</Partialupdates>", "<PartialUpdateCount>0</PartialUpdateCount>"]
@@ -45,6 +47,14 @@ def test_counts_what_fails_and_writes_the_rest(device):
              "BiosVersion": "", "BiosDate": "//", "ProductName": "", "SerialNumber": ""}
     facts = [f"<{tag}>{value}</{tag}>" for tag, value in empty.items()]
     assert report(device) == ([*facts, "<Hotfixes>", "</Hotfixes>", "<HotfixCount>0</HotfixCount>"], NO_UPDATES)
+
+    # A class that WMI lacks costs its one query, and every other fact is as before.
+    assert device.run("MachineFacts").returncode == 0
+    whole = report(device)
+    with wmi.without_class(device, "Win32_OperatingSystem"):
+        assert device.run("MachineFacts").returncode == 1
+    expected = [re.sub("<OSVersion>.+</OSVersion>", "<OSVersion></OSVersion>", line) for line in whole[0]]
+    assert expected != whole[0] and report(device) == (expected, whole[1])
 
     device.write("updhistory_log", b"\xff\xfe" + bytes(range(255)))
     assert device.run("MachineFacts").returncode == 0
