@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "agent/common/sockets.h"
+#include "agent/common/tls.h"
 #include "agent/facts/model.h"
 #include "agent/facts/runtime_info.h"
 #include "agent/facts/state_files.h"
-#include "agent/common/sockets.h"
-#include "agent/common/tls.h"
 #include "agent/service/service.h"
 #include "base/boundary.h"
 #include "base/encoding.h"
