@@ -15,6 +15,7 @@
 #include "hostutil/os.h"
 #include "hostutil/pipes.h"
 #include "hostutil/process.h"
+#include "hostutil/system.h"
 
 namespace vemo::agent {
 namespace {
@@ -75,19 +76,10 @@ void partial_update(agent_session& session) {
 }  // namespace
 
 int exit_windows(int mode) {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
-        return static_cast<int>(GetLastError());
-    TOKEN_PRIVILEGES privileges{};
-    privileges.PrivilegeCount = 1;
-    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    int result = 0;
-    if (!LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid) ||
-        !AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) || GetLastError() != ERROR_SUCCESS ||
+    if (winsys_set_privilege("SeShutdownPrivilege") != 0 ||
         !ExitWindowsEx(static_cast<UINT>((mode == 2 ? EWX_REBOOT : EWX_SHUTDOWN) | EWX_FORCE), 0))
-        result = static_cast<int>(GetLastError());
-    CloseHandle(token);
-    return result;
+        return static_cast<int>(GetLastError());
+    return 0;
 }
 
 void run_post_actions(agent_session& session) {
