@@ -28,11 +28,6 @@ std::wstring program(const wchar_t* key, const wchar_t* before_windows7) {
     return quote_argument(path_of(key, before_windows7));
 }
 
-void create_empty(const std::wstring& path) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-}
-
 void delete_all_in(const wchar_t* key) {
     const std::wstring pattern = path_of(key) + L"\\*.*";
     // The helper answers 1 when it found something to delete.
@@ -54,12 +49,13 @@ void factory_reset() {
         const std::wstring generator =
             L"\"" + path_of(L"vemo_tc_cert_generator_exe") + L"\" \"" + path_of(L"tc_cert_conf") + L"\"";
         run(generator.substr(0, 259));
-        create_empty(path_of(L"group_ini"));
-        create_empty(path_of(L"setup_ini"));
+        // Empty profiles: the store starts again from the definitions alone.
+        create_marker(path_of(L"group_ini"));
+        create_marker(path_of(L"setup_ini"));
     } else {
         const std::wstring tool = path_of(L"diskattach_exe", L"C:\\VEMO\\config\\bin\\diskattach.exe");
         run(tool + L" mount");
-        create_empty(path_of(L"resetfirmware_ini", L"D:\\data\\resetfirmware.ini"));
+        create_marker(path_of(L"resetfirmware_ini", L"D:\\data\\resetfirmware.ini"));
         run(tool + L" umount");
     }
     exit_windows(2);
