@@ -1,9 +1,9 @@
+#include "base/boundary.h"
+#include "base/encoding.h"
 #include "hostutil/internal.h"
 #include "hostutil/registry.h"
 #include "hostutil/registry_core.h"
 #include "hostutil/system.h"
-#include "base/boundary.h"
-#include "base/encoding.h"
 
 using namespace vemo;
 using namespace vemo::hostutil;

@@ -7,8 +7,8 @@
 #include "base/handles.h"
 #include "base/text.h"
 #include "hostutil/files.h"
-#include "hostutil/os.h"
 #include "hostutil/internal.h"
+#include "hostutil/os.h"
 
 using namespace vemo;
 

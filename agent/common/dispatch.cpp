@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "agent/facts/runtime_info.h"
 #include "agent/common/handlers.h"
 #include "agent/common/messages.h"
 #include "agent/common/sockets.h"
+#include "agent/facts/runtime_info.h"
 #include "base/text.h"
 
 namespace vemo::agent {

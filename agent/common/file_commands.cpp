@@ -12,6 +12,7 @@
 #include "agent/facts/ftreg.h"
 #include "base/command_line.h"
 #include "base/encoding.h"
+#include "base/files.h"
 #include "base/process.h"
 #include "base/text.h"
 #include "cfgstore/client/session.h"
@@ -93,11 +94,6 @@ std::optional<std::wstring> name_from_url(const std::string& url) {
     if (name.empty() || name == "." || name == ".." || name.find_first_of("\\:") != std::string::npos)
         return std::nullopt;
     return from_utf8(name);
-}
-
-bool is_folder(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 int download_registered_file(ftreg_registry* registry, const vlist_list& parameters, vlist_node& response) {

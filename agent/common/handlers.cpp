@@ -8,11 +8,11 @@
 #include <string>
 
 #include "agent/common/dispatch.h"
-#include "agent/facts/ftreg.h"
-#include "agent/facts/runtime_info.h"
 #include "agent/common/messages.h"
 #include "agent/common/settings_exchange.h"
 #include "agent/common/tls.h"
+#include "agent/facts/ftreg.h"
+#include "agent/facts/runtime_info.h"
 #include "base/command_line.h"
 #include "base/encoding.h"
 #include "base/files.h"

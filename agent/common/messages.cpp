@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 
+#include "agent/common/sockets.h"
+#include "agent/common/tls.h"
 #include "agent/facts/base64.h"
 #include "agent/facts/runtime_info.h"
 #include "agent/facts/state_files.h"
-#include "agent/common/sockets.h"
-#include "agent/common/tls.h"
 #include "base/text.h"
 #include "cfgstore/client/session.h"
 #include "cfgstore/vlist/stream.h"

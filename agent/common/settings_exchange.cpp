@@ -3,11 +3,11 @@
 #include <functional>
 
 #include "agent/common/messages.h"
+#include "base/encoding.h"
+#include "base/handles.h"
 #include "cfgstore/client/session.h"
 #include "cfgstore/vlist/instances.h"
 #include "cfgstore/vlist/stream.h"
-#include "base/encoding.h"
-#include "base/handles.h"
 #include "hostutil/logging.h"
 #include "hostutil/scrambler.h"
 

@@ -1,7 +1,7 @@
+#include "agent/service/service.h"
 
 #include "agent/common/messages.h"
 #include "agent/common/sockets.h"
-#include "agent/service/service.h"
 #include "base/text.h"
 #include "base/thread.h"
 #include "hostutil/logging.h"

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "agent/common/sockets.h"
+#include "agent/common/tls.h"
 #include "agent/facts/model.h"
 #include "agent/facts/runtime_info.h"
 #include "agent/facts/state_files.h"
-#include "agent/common/sockets.h"
-#include "agent/common/tls.h"
 #include "agent/service/service.h"
 #include "base/boundary.h"
 #include "base/encoding.h"
@@ -177,8 +177,7 @@ void write_running_marker() {
     const std::wstring folder = path_of(L"z_states_path", L"Z:\\states");
     if (!path_exists(folder)) CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring marker = path_of(L"rmagent_running_ini", L"Z:\\states\\rmagent_running.ini");
-    const HANDLE file = CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    create_marker(marker);
 }
 
 }  // namespace vemo::agent

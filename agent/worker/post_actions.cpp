@@ -9,12 +9,13 @@
 #include "base/encoding.h"
 #include "base/text.h"
 #include "cfgstore/client/session.h"
-#include "hostutil/files.h"
 #include "hostutil/convenience.h"
+#include "hostutil/files.h"
 #include "hostutil/logging.h"
 #include "hostutil/os.h"
 #include "hostutil/pipes.h"
 #include "hostutil/process.h"
+#include "hostutil/system.h"
 
 namespace vemo::agent {
 namespace {
@@ -25,11 +26,6 @@ int run(const std::wstring& command_line) { return xp_sysexec_block(command_line
 
 std::wstring program(const wchar_t* key, const wchar_t* before_windows7) {
     return quote_argument(path_of(key, before_windows7));
-}
-
-void create_empty(const std::wstring& path) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
 }
 
 void delete_all_in(const wchar_t* key) {
@@ -53,12 +49,13 @@ void factory_reset() {
         const std::wstring generator =
             L"\"" + path_of(L"vemo_tc_cert_generator_exe") + L"\" \"" + path_of(L"tc_cert_conf") + L"\"";
         run(generator.substr(0, 259));
-        create_empty(path_of(L"group_ini"));
-        create_empty(path_of(L"setup_ini"));
+        // Empty profiles: the store starts again from the definitions alone.
+        create_marker(path_of(L"group_ini"));
+        create_marker(path_of(L"setup_ini"));
     } else {
         const std::wstring tool = path_of(L"diskattach_exe", L"C:\\VEMO\\config\\bin\\diskattach.exe");
         run(tool + L" mount");
-        create_empty(path_of(L"resetfirmware_ini", L"D:\\data\\resetfirmware.ini"));
+        create_marker(path_of(L"resetfirmware_ini", L"D:\\data\\resetfirmware.ini"));
         run(tool + L" umount");
     }
     exit_windows(2);
@@ -75,19 +72,10 @@ void partial_update(agent_session& session) {
 }  // namespace
 
 int exit_windows(int mode) {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
-        return static_cast<int>(GetLastError());
-    TOKEN_PRIVILEGES privileges{};
-    privileges.PrivilegeCount = 1;
-    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    int result = 0;
-    if (!LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid) ||
-        !AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) || GetLastError() != ERROR_SUCCESS ||
+    if (winsys_set_privilege("SeShutdownPrivilege") != 0 ||
         !ExitWindowsEx(static_cast<UINT>((mode == 2 ? EWX_REBOOT : EWX_SHUTDOWN) | EWX_FORCE), 0))
-        result = static_cast<int>(GetLastError());
-    CloseHandle(token);
-    return result;
+        return static_cast<int>(GetLastError());
+    return 0;
 }
 
 void run_post_actions(agent_session& session) {

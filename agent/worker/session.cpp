@@ -1,9 +1,9 @@
+#include "agent/worker/worker.h"
 
 #include "agent/common/deadline_source.h"
 #include "agent/common/dispatch.h"
 #include "agent/common/messages.h"
 #include "agent/common/sockets.h"
-#include "agent/worker/worker.h"
 #include "base/handles.h"
 #include "base/text.h"
 #include "base/thread.h"

@@ -8,6 +8,7 @@ namespace {
 
 #define INTERNET_SETTINGS L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings"
 
+// Three rows stand twice, as they always have: each is read and written again, and a failure is logged twice.
 constexpr Row kGeneral[] = {
     creating_key({L"startpage", L"Main", L"Start Page", kText}),
     creating_key({L"continues_browsing", L"ContinuousBrowsing", L"Enabled", kFlag}),

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/command_line.h"
 #include "base/files.h"
 #include "base/registry.h"
-#include "base/command_line.h"
 #include "devservices/bootprepd/log.h"
 #include "devservices/bootprepd/stopping.h"
 #include "devservices/bootprepd/tools.h"
