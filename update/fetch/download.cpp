@@ -65,9 +65,9 @@ int package_download(update_url_t& source, const std::string& source_path, const
         SetLastError(ERROR_SUCCESS);
         return kBadResponse;
     }
-    // Checked before the rename, so that a wrong file never takes the place of the right one.
+    // Checked before the rename, so that a wrong file never takes the place of the right one. The handle reads back
+    // what it wrote; the commit's flush makes it durable.
     if (!digest.empty()) {
-        FlushFileBuffers(replacement.handle());
         const std::string actual = [&] {
             uint8_t bytes[16];
             md5_state state;
