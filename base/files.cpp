@@ -1,12 +1,16 @@
 #include "base/files.h"
 
 #include <algorithm>
+#include <atomic>
+
+#include "base/thread.h"
 
 namespace vemo {
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kFlushStep = 32 << 20;  // bytes written between two flushes behind the writes
 constexpr wchar_t kSlashes[] = L"\\/";
 
 // Readers and virus scanners hold a file for moments only, so a refusal is worth a few more tries.
@@ -70,6 +74,35 @@ bool replace_file(const std::wstring& path, std::string_view content) {
     return file.write(content) && file.commit();
 }
 
+// Flushes a file on a thread of its own, once for each request; requests made during a flush make one more. The
+// flushes only shorten the last one, so one that fails or never runs does no harm.
+class FileReplacement::FlushBehind {
+public:
+    explicit FlushBehind(HANDLE file) : file_(file) {
+        if (wake_) thread_ = start_thread([this] { run(); });
+    }
+    FlushBehind(const FlushBehind&) = delete;
+    FlushBehind& operator=(const FlushBehind&) = delete;
+    ~FlushBehind() {
+        const KeepLastError keep;
+        stopping_ = true;
+        SetEvent(wake_.get());
+        join_thread(thread_);
+    }
+
+    void request() { SetEvent(wake_.get()); }
+
+private:
+    void run() {
+        while (WaitForSingleObject(wake_.get(), INFINITE) == WAIT_OBJECT_0 && !stopping_) FlushFileBuffers(file_);
+    }
+
+    HANDLE file_;
+    UniqueHandle wake_{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    std::atomic<bool> stopping_ = false;
+    UniqueHandle thread_;
+};
+
 // The sibling has a fixed name, so that the next write clears away what a power cut left.
 FileReplacement::FileReplacement(std::wstring target, SECURITY_ATTRIBUTES* security)
     : target_(std::move(target)), sibling_(target_ + L".new~") {
@@ -83,6 +116,7 @@ FileReplacement::FileReplacement(std::wstring target, SECURITY_ATTRIBUTES* secur
 
 FileReplacement::~FileReplacement() {
     const KeepLastError keep;
+    behind_.reset();
     file_.reset();
     if (owns_sibling_) DeleteFileW(sibling_.c_str());
 }
@@ -90,11 +124,23 @@ FileReplacement::~FileReplacement() {
 bool FileReplacement::write(std::string_view bytes) {
     if (error_ == ERROR_SUCCESS && !write_all(file_.get(), bytes))
         error_ = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+    if (error_ == ERROR_SUCCESS) flush_behind(bytes.size());
     SetLastError(error_);
     return error_ == ERROR_SUCCESS;
 }
 
+// Without this a large file may reach the commit with all of it still in the cache, and the commit's flush then
+// waits for all of it to reach the disk: the system may start writing a file back only long after the writes.
+void FileReplacement::flush_behind(size_t written) {
+    unflushed_ += written;
+    if (unflushed_ < kFlushStep) return;
+    unflushed_ = 0;
+    if (!behind_) behind_ = std::make_unique<FlushBehind>(file_.get());
+    behind_->request();
+}
+
 bool FileReplacement::commit() {
+    behind_.reset();
     SetLastError(error_);
     if (error_ != ERROR_SUCCESS || !FlushFileBuffers(file_.get())) return false;
     file_.reset();

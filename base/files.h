@@ -1,6 +1,7 @@
 // Whole-file reading and writing, folders and paths. A failure leaves its reason in the last error.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +24,8 @@ std::optional<std::string> read_all(HANDLE source);
 [[nodiscard]] bool replace_file(const std::wstring& path, std::string_view content);
 
 // replace_file for content that comes in pieces: they go to a sibling, which commit() flushes and renames.
-// Without a commit the target stays as it was and the sibling is removed.
+// Without a commit the target stays as it was and the sibling is removed. Large content is flushed on a thread of
+// its own while it is being written, so that the commit's flush finds little left to write.
 class FileReplacement {
 public:
     explicit FileReplacement(std::wstring target, SECURITY_ATTRIBUTES* security = nullptr);
@@ -40,11 +42,17 @@ public:
     [[nodiscard]] bool commit();
 
 private:
+    class FlushBehind;
+
+    void flush_behind(size_t written);
+
     std::wstring target_;
     std::wstring sibling_;
     UniqueHandle file_;
     bool owns_sibling_ = false;
     DWORD error_ = ERROR_SUCCESS;
+    size_t unflushed_ = 0;
+    std::unique_ptr<FlushBehind> behind_;
 };
 
 bool is_file(const std::wstring& path);

@@ -22,6 +22,30 @@ TEST(Files, AnUnfinishedReplacementLeavesTheOldFileAndNothingElse) {
     EXPECT_EQ(list_folder(folder)->size(), 1u);
 }
 
+// Large enough that flushes run behind the writes, in pieces that differ, so that a lost or doubled piece shows.
+TEST(Files, ALargeReplacementIsWholeOrAbsentWhileFlushesRunBehindIt) {
+    const std::wstring folder = LR"(E:\large)", file = folder + LR"(\file)";
+    ASSERT_TRUE(create_folders(folder) && replace_file(file, "old"));
+    std::string content;
+    for (char piece = 0; content.size() < (80u << 20); ++piece) content.append(1 << 20, piece);
+    const auto write_in_pieces = [&](FileReplacement& replacement) {
+        for (size_t at = 0; at < content.size(); at += 1 << 20)
+            if (!replacement.write(std::string_view(content).substr(at, 1 << 20))) return false;
+        return true;
+    };
+    {
+        FileReplacement abandoned(file);
+        EXPECT_TRUE(write_in_pieces(abandoned));
+    }
+    EXPECT_EQ(read_file(file), "old");
+    EXPECT_EQ(list_folder(folder)->size(), 1u);
+
+    FileReplacement replacement(file);
+    EXPECT_TRUE(write_in_pieces(replacement) && replacement.commit());
+    EXPECT_TRUE(read_file(file) == content);
+    EXPECT_EQ(list_folder(folder)->size(), 1u);
+}
+
 TEST(Files, RemovingATreeTakesReadOnlyFilesButNeverAnEmptyPath) {
     const std::wstring file = LR"(E:\tree\deep\file)";
     ASSERT_TRUE(create_folders(folder_of(file)) && replace_file(file, "x"));

@@ -105,6 +105,9 @@ class HttpServer:
 
         class Handler(http.server.BaseHTTPRequestHandler):
             protocol_version = "HTTP/1.1"
+            # As web servers do: else a small body that follows its headers waits for the client's delayed
+            # acknowledgement of them, some 40 ms on a connection that is kept alive.
+            disable_nagle_algorithm = True
 
             def log_message(self, *_):
                 pass

@@ -12,19 +12,16 @@ namespace vemo::update {
 namespace {
 
 struct Sink {
-    HANDLE file;
-    bool failed = false;
+    FileReplacement& file;
+    DWORD error = ERROR_SUCCESS;  // of a failed write
 };
 
 size_t write_to_file(char* data, size_t size, size_t count, void* context) {
     auto* const sink = static_cast<Sink*>(context);
-    DWORD written = 0;
     const size_t bytes = size * count;
-    if (!WriteFile(sink->file, data, static_cast<DWORD>(bytes), &written, nullptr) || written != bytes) {
-        sink->failed = true;
-        return 0;
-    }
-    return bytes;
+    if (sink->file.write(std::string_view(data, bytes))) return bytes;
+    sink->error = GetLastError();
+    return 0;
 }
 
 bool response_is_good(const update_url_t& url) {
@@ -55,19 +52,18 @@ int package_download(update_url_t& source, const std::string& source_path, const
 
     FileReplacement replacement(target);
     if (!replacement) return kTransferFailed;
-    Sink sink{replacement.handle()};
+    Sink sink{replacement};
     if (update_transfer(source, source_path, write_to_file, &sink) != 0) {
-        DWORD error = sink.failed ? GetLastError() : ERROR_SUCCESS;
-        SetLastError(error);
+        SetLastError(sink.error);
         return kTransferFailed;
     }
     if (!response_is_good(source)) {
         SetLastError(ERROR_SUCCESS);
         return kBadResponse;
     }
-    // Checked before the rename, so that a wrong file never takes the place of the right one.
+    // Checked before the rename, so that a wrong file never takes the place of the right one. The handle reads back
+    // what it wrote; the commit's flush makes it durable.
     if (!digest.empty()) {
-        FlushFileBuffers(replacement.handle());
         const std::string actual = [&] {
             uint8_t bytes[16];
             md5_state state;

@@ -135,11 +135,10 @@ int url_https(lua_State* state) { return url_new(state, Scheme::https); }
 int url_ftp(lua_State* state) { return url_new(state, Scheme::ftp); }
 
 size_t write_to_file(char* data, size_t size, size_t count, void* context) {
-    DWORD written = 0;
     const size_t bytes = size * count;
-    const BOOL done = WriteFile(static_cast<HANDLE>(context), data, static_cast<DWORD>(bytes), &written, nullptr);
+    const bool done = static_cast<FileReplacement*>(context)->write(std::string_view(data, bytes));
     luna_set_last_error(GetLastError());
-    return done ? written : 0;
+    return done ? bytes : 0;
 }
 
 int url_get(lua_State* state) {
@@ -150,7 +149,7 @@ int url_get(lua_State* state) {
     // A sibling first: a failed download leaves the file that was there.
     FileReplacement replacement(path);
     if (!replacement) return luna_system_error(state, "Cannot get file: Unable to create the local copy");
-    const bool transferred = update_transfer(url, "", write_to_file, replacement.handle()) == 0;
+    const bool transferred = update_transfer(url, "", write_to_file, &replacement) == 0;
     luna_set_last_error(url.error);
     const bool good = url.scheme == Scheme::file || (url.response_code >= 200 && url.response_code <= 299);
     if (transferred && good) {

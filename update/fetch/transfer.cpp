@@ -210,7 +210,14 @@ unsigned short local_port_read() {
     return static_cast<unsigned short>(std::strtoul(line.c_str(), nullptr, 0));
 }
 
-bool local_port_write(unsigned short port) { return replace_file(port_file(), format("%hu\n", port)); }
+// The port only steers the next run's draw away from a connection that may still linger. A file that a power cut
+// lost or tore lets that draw take any port, and no connection outlives a power cut. So it is written in place,
+// without the flush and rename of a replacement, which cost a disk round trip before the first request.
+bool local_port_write(unsigned short port) {
+    const UniqueHandle file(CreateFileW(port_file().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                        nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file && write_all(file.get(), format("%hu\n", port));
+}
 
 std::string physical_host_name() {
     wchar_t name[512];
