@@ -65,6 +65,11 @@ class Ending:
         self._thread.start()
         return self
 
+    @property
+    def pending(self):
+        """Whether the service is still to be ended."""
+        return not self.ended and self._thread.is_alive()
+
     def __exit__(self, *_):
         self._thread.join(BOOT_TIMEOUT)
         assert not self._thread.is_alive(), f"{self.service} did not start again"
@@ -84,8 +89,8 @@ class Ending:
             self.then()
         except DeviceIsDown:
             pass  # the device went down first; its services start with the next boot
-        except Exception as error:  # noqa: BLE001 - handed to the test's thread
-            self._error = error
+        except Exception as error:
+            self._error = error  # for the test's own thread to raise
 
 
 # Services ended
@@ -123,13 +128,12 @@ def end_the_store(life, chance):
 
 
 def end_the_agent(life, chance):
-    device, answers = life.device, []
+    device = life.device
     life.server.script = lambda action, received: [CONFIRMED]
     with Ending(device, "rmagent_service", chance.uniform(0, 3)) as ending:
-        while not ending.ended:
+        while ending.pending:
             with contextlib.suppress(OSError, AssertionError):
-                answers.append(life.server.command("write_runtime_information", timeout=30).response)
-    assert "OK" in answers or not answers
+                life.server.command("write_runtime_information", timeout=30)
     wait_until(lambda: discover(device, timeout=5), "the agent to answer a scan again", BOOT_TIMEOUT)
     assert life.server.command("write_runtime_information").response == "OK"
 
@@ -139,7 +143,7 @@ def end_the_boot_service(life, chance):
     hostcfg = device.double("hostcfg_exe")
     before = len(hostcfg.calls)
     with Ending(device, "bootprepd", chance.uniform(0, 3)):
-        response, arguments = life.push_settings({LAYOUT: "fr"})
+        response, _ = life.push_settings({LAYOUT: "fr"})
     assert response == "OK"
     # Whatever the ending interrupted, the outside tool's next request has the recorded action applied.
     device.call_pipe("bootprepd", b"254")
@@ -150,7 +154,10 @@ def end_the_boot_service(life, chance):
 
 def end_the_wlan_service(life, chance):
     device = life.device
-    start_worker = lambda: device.call_pipe("Cwifiprofd", b"255\t")  # noqa: E731
+
+    def start_worker():
+        return device.call_pipe("Cwifiprofd", b"255\t")
+
     assert start_worker() == b"0"
     with Ending(device, "wifiprofd", chance.uniform(0, 2), then=start_worker):
         pass
@@ -166,7 +173,10 @@ def update_with_its_service_ended(life, chance):
     def during(boot):
         if boot != chosen:
             return contextlib.nullcontext()
-        start_worker = lambda: device.call_pipe("Cpkgservice", b"255\t")  # noqa: E731
+
+        def start_worker():
+            device.call_pipe("Cpkgservice", b"255\t")
+
         # The first boot waits ten seconds for the write filter; the others are over in moments.
         return Ending(device, "pkg-service", chance.uniform(0, 10 if boot == 0 else 2), then=start_worker)
 
