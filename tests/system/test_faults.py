@@ -87,10 +87,10 @@ class Ending:
             print(f"{self.service} ended after {self.moment:.2f} s")
             service.start()
             self.then()
-        except DeviceIsDown:
-            pass  # the device went down first; its services start with the next boot
         except Exception as error:
-            self._error = error  # for the test's own thread to raise
+            # A device that went down meanwhile starts its services with its next boot.
+            if not (isinstance(error, DeviceIsDown) or self.device.went_down):
+                self._error = error  # for the test's own thread to raise
 
 
 # Services ended
@@ -176,6 +176,10 @@ def update_with_its_service_ended(life, chance):
 
         def start_worker():
             device.call_pipe("Cpkgservice", b"255\t")
+            # An update that is over but for its last restart leaves the device up until somebody restarts it.
+            if boot > 0 and not device.path("update_ini").exists():
+                wait_until(lambda: not device.path("fbwf_disabled_ini").exists(), "the filter to be on again")
+                device.shut_down()
 
         # The first boot waits ten seconds for the write filter; the others are over in moments.
         return Ending(device, "pkg-service", chance.uniform(0, 10 if boot == 0 else 2), then=start_worker)
