@@ -2,6 +2,7 @@
 
 Each step acts as the administrator, the management server or an outside program would, and waits until the device
 has done its part. The life test checks what each step leaves; `./dev run` tells it."""
+import contextlib
 import shutil
 import zlib
 from pathlib import Path
@@ -145,16 +146,18 @@ class Life:
         response = self.server.command("write_system_information").response
         return response, parse(self.server.received[-1])[0].child("machinefacts")
 
-    def push_file(self, name, content, target):
+    def push_file(self, name, content, target, **parameters):
         """The server has the device fetch a file from a web server."""
         root = self.folder / "files"
         root.mkdir(exist_ok=True)
         (root / name).write_bytes(content)
+        self.server.script = lambda action, received: [CONFIRMED]
         with HttpServer(root) as files:
-            return self.server.command("get_file_from_url", url=files.url(name), tcpath=target).response
+            return self.server.command("get_file_from_url", url=files.url(name), tcpath=target, **parameters).response
 
-    def update(self):
-        """An update from a web server through the update service's three boots, with the write filter on.
+    def update(self, during=lambda boot: contextlib.nullcontext()):
+        """An update from a web server through the update service's boots, three when nothing goes wrong, with the
+        write filter on. `during(boot)` gives a context for the work of each boot, from its first request on.
 
         The outside session service starts the update worker at each boot and passes on the update request."""
         device = self.device
@@ -163,24 +166,26 @@ class Life:
         shutil.copytree(PACKAGE, source / "example")
         (source / "catalog.lua").write_text('CATALOG = {"example"}\n')
         with HttpServer(self.folder) as web:
-            url = web.url("updates")
-            boots = [self._update_boot(url.encode() + b"\0")]
-            for _ in range(2):
+            boots = [self._update_boot(web.url("updates").encode() + b"\0", during(0))]
+            # Each boot that the update leaves unfinished is followed by another.
+            while device.path("update_ini").exists():
+                assert len(boots) < 6, f"the update went on for {len(boots)} boots"
                 device.restart()
-                boots.append(self._update_boot())
+                boots.append(self._update_boot(None, during(len(boots))))
         self.boot()
         boots[-1]["filter"] = write_filter.switches
         return boots
 
-    def _update_boot(self, request=None):
+    def _update_boot(self, request, during):
         """What one boot of the update left: its markers and the notices that the user got."""
         device = self.device
         messenger = device.pipe_double("messenger")
         device.service("pkg-service").wait_for("running", BOOT_TIMEOUT)
         assert device.call_pipe("Cpkgservice", b"255\t") == b"0"
-        if request:
-            device.call_pipe("pkg-service", request)
-        device.wait_until_down(BOOT_TIMEOUT)
+        with during:
+            if request:
+                device.call_pipe("pkg-service", request)
+            device.wait_until_down(BOOT_TIMEOUT)
         markers = [key for key in ("update_ini", "update_message", "upd_finish_ini", "fbwf_disabled_ini")
                    if device.path(key).exists()]
         return {"markers": markers, "notices": messenger.requests}

@@ -9,7 +9,8 @@ from .waiting import wait_until
 
 _SERVICE_STATES = {1: "stopped", 2: "starting", 3: "stopping", 4: "running"}
 _ALL_SERVICE_ACCESS, _ALL_PROCESS_ACCESS = 0xF01FF, 0x1FFFFF
-_NOT_YET_ENDED = 1359
+# An internal error, or a failed call of the manager's own.
+_NOT_YET_ENDED = (1359, 1726)
 
 
 class Service:
@@ -47,8 +48,8 @@ class Service:
         def attempt():
             with self._open() as service:
                 started = self._api.StartServiceW(service, 0, None)
-            # Wine's service manager answers this while it has not yet seen a killed process end.
-            return None if not started and started.error == _NOT_YET_ENDED else [started]
+            # Wine's service manager answers these while it has not yet seen a killed process end.
+            return None if not started and started.error in _NOT_YET_ENDED else [started]
 
         [started] = wait_until(attempt, f"{self.name} to be startable")
         assert started, f"{self.name} did not start: error {started.error}"

@@ -174,6 +174,18 @@ bool remove_request_file(const std::wstring& path) {
     return false;
 }
 
+// The filter is on again from the next boot, and its note of the update is gone; the note stays when the filter
+// cannot be reached.
+void switch_filter_back_on() {
+    if (fbwf_volume_test() == -1) {
+        xplogErrA("Error: cannot open the FBWF interface: %ld\n", long(GetLastError()));
+        return;
+    }
+    if (fbwf_volume_enable() != 0) xplogErrA("Error: cannot enable FBWF protection: %ld\n", long(GetLastError()));
+    if (!remove_file(path_of(L"fbwf_disabled_ini")))
+        xplogErrA("Error: Cannot remove status file (code: %ld)\n", long(GetLastError()));
+}
+
 void third_boot() {
     if (!remove_request_file(path_of(L"update_ini"))) return;
     const std::wstring finish = path_of(L"upd_finish_ini");
@@ -182,16 +194,7 @@ void third_boot() {
     if (!remove_request_file(finish)) return;
 
     // An empty file says nothing against the filter, which is then switched on.
-    if (value != "0") {
-        if (fbwf_volume_test() == -1) {
-            xplogErrA("Error: cannot open the FBWF interface: %ld\n", long(GetLastError()));
-        } else {
-            if (fbwf_volume_enable() != 0)
-                xplogErrA("Error: cannot enable FBWF protection: %ld\n", long(GetLastError()));
-            if (!remove_file(path_of(L"fbwf_disabled_ini")))
-                xplogErrA("Error: Cannot remove status file (code: %ld)\n", long(GetLastError()));
-        }
-    }
+    if (value != "0") switch_filter_back_on();
     wlan_remove_devices();
     if (!isOsWes7OrWindows7()) reboot();
 }
@@ -200,6 +203,9 @@ void third_boot() {
 
 void update_worker(const WorkerControl& control) {
     if (!is_file(path_of(L"update_ini"))) {
+        // A last boot that ended between taking the request back and switching the filter on left the device
+        // unprotected.
+        if (is_file(path_of(L"fbwf_disabled_ini"))) switch_filter_back_on();
         first_boot(control);
     } else if (!is_file(path_of(L"upd_finish_ini"))) {
         second_boot();

@@ -99,6 +99,18 @@ def test_an_interrupted_update_keeps_its_files_for_the_next_boot(device):
     assert not device.went_down
 
 
+def test_a_last_boot_cut_short_still_switches_the_filter_on(device):
+    # The last boot had taken the request back when it ended: only the note of the switched-off filter is left.
+    write_filter = WriteFilter(device, on=False)
+    device.write("fbwf_disabled_ini", 'wf="1"\n')
+    start_worker(device)
+    wait_until(lambda: text(device, "fbwf_disabled_ini") is None, "the note to go")
+    assert write_filter.switches == ["enable"] and write_filter.on_at_next_boot
+    # The worker then waits for the next update.
+    assert device.call_pipe("Cpkgservice", b"257\t10000\t") == b"0"
+    assert not device.went_down
+
+
 def pipe_access(device, name):
     """The access list of a pipe, in SDDL."""
     kernel32, advapi32 = device.probe.kernel32, device.probe.advapi32

@@ -1,0 +1,312 @@
+"""Faults in a device's life: its services ended at random moments, its server gone, its data drive unwritable.
+
+The moments come of a seed, which a failure names; VEMO_FAULT_SEED=<seed> ./dev test test_faults replays them."""
+import contextlib
+import errno
+import hashlib
+import itertools
+import os
+import random
+import re
+import shutil
+import socket
+import subprocess
+import threading
+import time
+
+import pytest
+
+from harness.life import BOOT_TIMEOUT, CONFIRMED, Life, settings_reply
+from harness.management_server import discover
+from harness.probe import DeviceIsDown
+from harness.servers import HttpServer
+from harness.store import READ_WRITE, connect
+from harness.waiting import wait_until
+from system.update.test_fetch import catalog, package
+
+pytestmark = [pytest.mark.early, pytest.mark.timeout(1800), pytest.mark.device(services=None, boot=False)]
+
+LAYOUT = "userinterface.keyboard.layout"
+# A setting that nothing acts on, for commits that only count.
+NAME = "firmware_snapshot.custom_firmware_name"
+UNREACHABLE = "ERROR: Cannot connect to remote management server"
+
+
+@contextlib.contextmanager
+def random_moments():
+    """The random source of the moments of faults. A failure names its seed, which VEMO_FAULT_SEED gives back."""
+    seed = int(os.environ.get("VEMO_FAULT_SEED") or random.randrange(1 << 32))
+    try:
+        yield random.Random(seed)
+    except (Exception, pytest.fail.Exception) as error:
+        raise AssertionError(f"{error}\nThe moments came of VEMO_FAULT_SEED={seed}.") from error
+
+
+@pytest.fixture
+def life(tmp_path, device):
+    """A booted device of the installed image, registered with its server."""
+    with Life(tmp_path, lambda **_: device) as life:
+        life.device = device
+        life.boot()
+        assert life.register() == "OK"
+        yield life
+
+
+class Ending:
+    """Ends a service `moment` seconds into the work of the block, and starts it again as its failure action would.
+    `then` is what the outside world does once the service runs again."""
+
+    def __init__(self, device, service, moment, then=lambda: None):
+        self.device, self.service, self.moment, self.then = device, service, moment, then
+        self.ended, self._error = False, None
+        self._thread = threading.Thread(target=self._run, daemon=True)
+
+    def __enter__(self):
+        self._thread.start()
+        return self
+
+    @property
+    def pending(self):
+        """Whether the service is still to be ended."""
+        return not self.ended and self._thread.is_alive()
+
+    def __exit__(self, *_):
+        self._thread.join(BOOT_TIMEOUT)
+        assert not self._thread.is_alive(), f"{self.service} did not start again"
+        if self._error:
+            raise self._error
+        assert self.ended or self.device.went_down, f"{self.service} was never ended"
+
+    def _run(self):
+        # The moment of the fault, not a wait for anything.
+        time.sleep(self.moment)
+        try:
+            service = self.device.service(self.service)
+            service.kill()
+            self.ended = True
+            print(f"{self.service} ended after {self.moment:.2f} s")
+            service.start()
+            self.then()
+        except Exception as error:
+            # A device that went down meanwhile starts its services with its next boot.
+            if not (isinstance(error, DeviceIsDown) or self.device.went_down):
+                self._error = error  # for the test's own thread to raise
+
+
+# Services ended
+
+def commit_until_cut(connection, acknowledged):
+    """Commits 1, 2, 3 ... as the name, one transaction each, and notes each number that the store acknowledged."""
+    with contextlib.suppress(OSError), connection.makefile("rb") as replies:
+        for number in itertools.count(1):
+            connection.sendall(b"tran start\n")
+            started = re.fullmatch(rb"ACK <Transaction ID: (\w+)>\n", replies.readline())
+            if not started:
+                return
+            transaction = started[1]
+            connection.sendall(b"set %s <%d> %s\ntran commit %s\n" % (NAME.encode(), number, transaction, transaction))
+            if replies.readline()[:3] != b"ACK" or replies.readline() != b"ACK <%s>\n" % transaction:
+                return
+            acknowledged.append(number)
+
+
+def end_the_store(life, chance):
+    device, acknowledged = life.device, []
+    with connect(READ_WRITE) as connection:
+        writer = threading.Thread(target=commit_until_cut, args=(connection, acknowledged))
+        writer.start()
+        with Ending(device, "cfgstored", chance.uniform(0, 2)):
+            pass
+        # Wine does not always close the connections of a killed process.
+        with contextlib.suppress(OSError):
+            connection.shutdown(socket.SHUT_RDWR)
+        writer.join()
+    assert acknowledged, "the store acknowledged no commit before it was ended"
+    # The commit in flight may have been saved without its answer.
+    assert int(device.store.get(NAME)) - acknowledged[-1] in (0, 1)
+    assert "Unable to parse" not in device.log
+
+
+def end_the_agent(life, chance):
+    device = life.device
+    life.server.script = lambda action, received: [CONFIRMED]
+    with Ending(device, "rmagent_service", chance.uniform(0, 3)) as ending:
+        while ending.pending:
+            with contextlib.suppress(OSError, AssertionError):
+                life.server.command("write_runtime_information", timeout=30)
+    wait_until(lambda: discover(device, timeout=5), "the agent to answer a scan again", BOOT_TIMEOUT)
+    assert life.server.command("write_runtime_information").response == "OK"
+
+
+def end_the_boot_service(life, chance):
+    device = life.device
+    hostcfg = device.double("hostcfg_exe")
+    before = len(hostcfg.calls)
+    with Ending(device, "bootprepd", chance.uniform(0, 3)):
+        response, _ = life.push_settings({LAYOUT: "fr"})
+    assert response == "OK"
+    # Whatever the ending interrupted, the outside tool's next request has the recorded action applied.
+    device.call_pipe("bootprepd", b"254")
+    wait_until(lambda: ["keyboard;"] in [call.arguments for call in hostcfg.calls[before:]], "the keyboard applied")
+    assert list(device.path("z_cfgstored_path").iterdir()) == []
+    assert device.path("bootprepd_running_ini").exists()
+
+
+def end_the_wlan_service(life, chance):
+    device = life.device
+
+    def start_worker():
+        return device.call_pipe("Cwifiprofd", b"255\t")
+
+    assert start_worker() == b"0"
+    with Ending(device, "wifiprofd", chance.uniform(0, 2), then=start_worker):
+        pass
+    assert start_worker() == b"0"
+    assert device.call_pipe("Cwifiprofd", b"257\t10000\t") == b"0"
+
+
+def update_with_its_service_ended(life, chance):
+    """The update's boots, with the update service ended at a random moment of one of them and its worker started
+    again, as the session service does for a service that it finds running."""
+    device, chosen = life.device, chance.randrange(3)
+
+    def during(boot):
+        if boot != chosen:
+            return contextlib.nullcontext()
+
+        def start_worker():
+            device.call_pipe("Cpkgservice", b"255\t")
+            # An update that is over but for its last restart leaves the device up until somebody restarts it.
+            if boot > 0 and not device.path("update_ini").exists():
+                wait_until(lambda: not device.path("fbwf_disabled_ini").exists(), "the filter to be on again")
+                device.shut_down()
+
+        # The first boot waits ten seconds for the write filter; the others are over in moments.
+        return Ending(device, "pkg-service", chance.uniform(0, 10 if boot == 0 else 2), then=start_worker)
+
+    boots = life.update(during)
+    assert boots[-1]["markers"] == [] and boots[-1]["filter"][-1] == "enable"
+    assert device.path(r"C:\Program Files\VEMO Example\hello.txt").exists()
+    assert device.registry.get(r"HKLM\SOFTWARE\VEMO\Example", "Version") == 1
+    assert "<Name>example</Name>" in device.path("updhistory_log").read_bytes().decode("utf-16")
+
+
+def test_the_life_goes_on_when_its_services_are_ended(life):
+    with random_moments() as chance:
+        end_the_store(life, chance)
+        end_the_agent(life, chance)
+        end_the_boot_service(life, chance)
+        end_the_wlan_service(life, chance)
+        update_with_its_service_ended(life, chance)
+        # Through all of it, the device kept what it was told.
+        assert life.device.store.get(LAYOUT) == "fr"
+        assert life.inventory()[0] == "OK"
+
+
+# The server gone
+
+def test_the_agent_reports_a_server_that_is_gone_and_serves_it_again(life):
+    device = life.device
+    life.server.close()
+    assert life.server.command("write_system_information").response == UNREACHABLE
+    assert life.server.command("get_settings_from_db").response == UNREACHABLE
+    assert UNREACHABLE in device.log
+    assert device.run("fleet_cli", "krt_available").returncode == 1
+    # The device is still there for a server that looks for it.
+    assert discover(device)
+
+    assert life.register() == "OK"
+    assert life.inventory()[0] == "OK"
+    assert life.push_settings({LAYOUT: "de"})[0] == "OK"
+
+
+# An unwritable data drive
+
+class DataDrive:
+    """Drive D: as this test's processes see it: mounted read-only, or a small memory disk that is full."""
+
+    def __init__(self, device, how):
+        self.root, self.how = device.path("D:\\"), how
+        self._filler = None
+
+    def __enter__(self):
+        if self.how == "read-only":
+            subprocess.run(["mount", "--bind", "-o", "ro", self.root, self.root], check=True)
+            return self
+        kept = self.root.with_name("drive_d.kept")
+        shutil.copytree(self.root, kept, symlinks=True)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4m", "tmpfs", self.root], check=True)
+        shutil.copytree(kept, self.root, symlinks=True, dirs_exist_ok=True)
+        shutil.rmtree(kept)
+        self._filler = self.root / "filler"
+        filler = os.open(self._filler, os.O_WRONLY | os.O_CREAT)
+        try:
+            while os.write(filler, bytes(4096)):
+                pass
+        except OSError as error:
+            assert error.errno == errno.ENOSPC
+        finally:
+            os.close(filler)
+        return self
+
+    def __exit__(self, *_):
+        subprocess.run(["umount", self.root], check=True)
+
+    def leave_room(self, size):
+        """A full drive gets this many bytes free, so that a larger write fails half-way."""
+        if self._filler:
+            os.truncate(self._filler, max(0, self._filler.stat().st_size - size))
+
+
+def update_source(folder, target, content):
+    """A source whose one package fetches a file into the target."""
+    package_folder = package(folder / "big", "big", script=f'''
+        PKG:get("files/big.bin", [[{target}]], "{hashlib.md5(content).hexdigest()}", {len(content)})
+    ''')
+    (package_folder / "files").mkdir()
+    (package_folder / "files/big.bin").write_bytes(content)
+    catalog(folder, "big")
+    return folder
+
+
+@pytest.mark.parametrize("how", ["read-only", "full"])
+def test_an_unwritable_data_drive_refuses_what_it_cannot_keep(life, tmp_path, how):
+    device = life.device
+    target, good = r"D:\data\welcome.bin", os.urandom(100_000)
+    assert life.push_settings({LAYOUT: "de"})[0] == "OK"
+    assert life.push_file("welcome.bin", good, target) == "OK"
+    profiles = {key: device.path(key).read_bytes() for key in ("setup_ini", "group_ini")}
+    newer = os.urandom(1_000_000)
+    source = update_source(tmp_path / "updates", target, newer)
+
+    with DataDrive(device, how) as drive:
+        # A commit through the agent, and one of a local client: neither is acknowledged.
+        life.server.script = lambda action, received: [CONFIRMED, settings_reply({LAYOUT: "fr"})]
+        assert life.server.command("get_settings_from_db").response.startswith("ERROR:")
+        with connect(READ_WRITE) as connection, connection.makefile("rb") as replies:
+            connection.sendall(b"tran start\n")
+            transaction = re.fullmatch(rb"ACK <Transaction ID: (\w+)>\n", replies.readline())[1]
+            connection.sendall(b"set %s <refused> %s\ntran commit %s\n" % (NAME.encode(), transaction, transaction))
+            assert replies.readline().startswith(b"ACK")
+            assert replies.readline() == b"NAK <Cannot write local profile>\n"
+        assert "Error: Cannot write" in device.log
+        assert {key: device.path(key).read_bytes() for key in profiles} == profiles
+
+        # Downloads over the good file, by the transfer tool and by an update script, fail half-way and say so.
+        drive.leave_room(200_000)
+        response = life.push_file("welcome.bin", newer, target, checksum_md5=hashlib.md5(newer).hexdigest())
+        assert response == "ERROR: Download command failed with error code 1"
+        assert "Error: File transfer failed" in device.log
+        with HttpServer(source) as web:
+            fetch = device.run("pkg-fetch", web.url(""))
+        assert fetch.returncode == 2
+        assert "Cannot get file" in device.path("error_log").read_text(errors="replace")
+        assert device.path(target).read_bytes() == good
+        assert not [entry.name for entry in device.path(r"D:\data").iterdir() if entry.name.endswith("~")]
+
+    # With the drive back, the store has lost nothing that it acknowledged, and saves again.
+    device.service("cfgstored").kill()
+    device.service("cfgstored").start()
+    assert device.store.get(LAYOUT) == "de"
+    device.store.set({NAME: "kept"})
+    assert "kept" in device.path("setup_ini").read_text()
