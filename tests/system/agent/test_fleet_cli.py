@@ -102,15 +102,15 @@ def test_an_unknown_reply_keeps_the_decision_of_the_one_before(device):
 
 def test_servers_are_tried_in_a_changing_order(device):
     configure(device)
-    orders = set()
+    runs = []
     with local_agent("ERROR: Cannot connect to remote management server") as agent:
         for _ in range(8):
             del agent.commands[:]
-            code, _ = fleet_cli(device, "get_rmsettings")
-            assert code == 1
-            orders.add(tuple(agent.servers()))
-    assert all(sorted(order) == SERVERS for order in orders)
-    assert len(orders) > 1
+            code, result = fleet_cli(device, "get_rmsettings")
+            runs.append((code, tuple(agent.servers()), result.stderr))
+    # A run that went wrong shows what the client said about it.
+    assert [run for run in runs if run[0] != 1 or sorted(run[1]) != SERVERS] == []
+    assert len({order for _, order, _ in runs}) > 1
 
 
 def test_the_settings_marker_stays_until_the_settings_are_sent(device):
