@@ -11,4 +11,7 @@ if [ $# -gt 0 ] && [[ $1 != -* ]]; then
     filter=(-k "$1")
     shift
 fi
-exec scripts/sandbox.sh pytest tests -n "$JOBS" "${filter[@]}" "$@"
+# Each test drives a whole device with its services, so the machine runs more than the workers: beyond eight of
+# them the devices mostly wait for each other, and their time-outs come near.
+workers=${VEMO_JOBS:-$((JOBS < 8 ? JOBS : 8))}
+exec scripts/sandbox.sh pytest tests -n "$workers" "${filter[@]}" "$@"
