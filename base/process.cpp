@@ -76,6 +76,20 @@ bool create(std::wstring& command_line, const ProcessOptions& options, STARTUPIN
                                 &startup.StartupInfo, &started);
 }
 
+// ERROR_INTERNAL_ERROR says nothing about the program: Wine's process creation gives it now and then while the
+// system is short of resources for a moment, so such a start is tried again.
+constexpr int kStartAttempts = 3;
+constexpr DWORD kStartRetryPauseMs = 200;
+
+bool create_despite_passing_faults(std::wstring& command_line, const ProcessOptions& options, STARTUPINFOEXW& startup,
+                                   PROCESS_INFORMATION& started) {
+    for (int attempt = 1;; ++attempt) {
+        if (create(command_line, options, startup, started)) return true;
+        if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == kStartAttempts) return false;
+        Sleep(kStartRetryPauseMs);
+    }
+}
+
 }  // namespace
 
 std::optional<Process> Process::start(std::wstring command_line, const ProcessOptions& options) {
@@ -93,7 +107,7 @@ std::optional<Process> Process::start(std::wstring command_line, const ProcessOp
         return std::nullopt;
 
     PROCESS_INFORMATION started{};
-    if (!create(command_line, options, startup, started)) return std::nullopt;
+    if (!create_despite_passing_faults(command_line, options, startup, started)) return std::nullopt;
     const UniqueHandle thread(started.hThread);
     child.process_.reset(started.hProcess);
     child.id_ = started.dwProcessId;

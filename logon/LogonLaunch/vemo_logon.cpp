@@ -45,6 +45,16 @@ bool exists(const wchar_t* key) { return QFile::exists(path(key)); }
 // An existing file stays as it is.
 void touch(const wchar_t* key) { QFile(path(key)).open(QIODevice::ReadWrite); }
 
+// Runs a program to its end. A start that fails is tried again: while the system is short of resources for a
+// moment, Wine's process creation fails with ERROR_INTERNAL_ERROR, which says nothing about the program.
+int execute(const QString& program, const QStringList& arguments) {
+    constexpr int kNotStarted = -2, kStartAttempts = 3;
+    int result = kNotStarted;
+    for (int attempt = 0; attempt < kStartAttempts && result == kNotStarted; ++attempt)
+        result = QProcess::execute(program, arguments);
+    return result;
+}
+
 }  // namespace
 
 void start_splash(QProcess& splash) {
@@ -77,12 +87,12 @@ std::wstring VemoLogon::chooseStatus() {
 void VemoLogon::prepareInfoFiles() {
     if (!exists(L"machinefacts_ini")) {
         // The logon goes on without the file, but the log says why it is missing.
-        if (const int result = QProcess::execute(path(L"MachineFacts_exe"), {}); result != 0)
+        if (const int result = execute(path(L"MachineFacts_exe"), {}); result != 0)
             qDebug() << "MachineFacts.exe ended with" << result;
     }
     // The boot service and the agent wait for this marker.
     touch(L"systeminfo_ini");
-    QProcess::execute(path(L"uptime_exe"), {"/s"});
+    execute(path(L"uptime_exe"), {"/s"});
 }
 
 void VemoLogon::waitForBootprepd() {
@@ -117,7 +127,7 @@ void VemoLogon::terminateWinLogon() {
     const QString reaper = path(L"procreaper_exe"), winlogon = path(L"winlogon_exe");
     qDebug() << "procreaperExeCommand: " << quotePath(reaper) + ' ' + winlogon;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (QProcess::execute(reaper, {winlogon}) == 0) return;
+        if (execute(reaper, {winlogon}) == 0) return;
     }
     winsys_shutdown(0, TRUE);
     QThread::sleep(kOrderlyRestartSeconds);

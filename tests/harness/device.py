@@ -20,6 +20,9 @@ from .waiting import wait_until
 
 WINE, WINESERVER = "/usr/lib/wine/wine64", "/usr/lib/wine/wineserver64"
 
+# Wine's process creation gives it now and then on a loaded machine; it says nothing about the program.
+ERROR_INTERNAL_ERROR = 1359
+
 # Wine's own copy of these gives way to a double in its place.
 _REPLACEABLE = "netsh ipconfig tasklist taskkill net xcopy regsvr32 reg shutdown".split()
 
@@ -36,13 +39,25 @@ _SYSTEMS = {
 class Program:
     """A started program. Linux sees its exit code modulo 256."""
 
+    # What Wine's launcher says, with the exit code 1, when it could not start the program at all. It happens now
+    # and then while the machine is loaded, and says nothing about the program, so wait() starts it once more.
+    _NOT_STARTED = b"ShellExecuteEx failed"
+    STARTS = 3
+
     def __init__(self, device, name, arguments, input, options):
         # Files rather than pipes, which a child of the program would keep open.
         self._files = [tempfile.TemporaryFile(dir=device.folder) for _ in range(3)]
         self._files[0].write(input.encode() if isinstance(input, str) else input)
-        self._files[0].seek(0)
         streams = dict(zip(("stdin", "stdout", "stderr"), self._files))
-        self.process = device.spawn(name, *arguments, **streams, **options)
+        self._spawn = lambda: device.spawn(name, *arguments, **streams, **options)
+        self._launch()
+
+    def _launch(self):
+        for file in self._files:
+            file.seek(0)
+        for file in self._files[1:]:
+            file.truncate()
+        self.process = self._spawn()
 
     def _content(self, index):
         return os.pread(self._files[index].fileno(), 1 << 28, 0)
@@ -53,6 +68,10 @@ class Program:
     stderr = property(lambda self: self._content(2).decode(errors="replace").replace("\r\n", "\n"))
 
     def wait(self, timeout=120):
+        for _ in range(self.STARTS - 1):
+            if self.process.wait(timeout) != 1 or self._NOT_STARTED not in self._content(2):
+                break
+            self._launch()
         return self.process.wait(timeout)
 
 
@@ -218,7 +237,11 @@ class Device:
         command = subprocess.list2cmdline([self._locate(program), *map(str, arguments)])
         startup, started = bytearray(struct.pack("I100x", 104)), bytearray(24)
         kernel32 = self.probe.kernel32
-        assert kernel32.CreateProcessW(None, command, None, None, False, 0, None, None, startup, started), command
+        for _ in range(Program.STARTS):
+            created = kernel32.CreateProcessW(None, command, None, None, False, 0, None, None, startup, started)
+            if created or created.error != ERROR_INTERNAL_ERROR:
+                break
+        assert created, command
         process, thread = struct.unpack_from("QQ", started)
         try:
             assert kernel32.WaitForSingleObject(process, timeout * 1000) == 0, f"{command} did not end"
