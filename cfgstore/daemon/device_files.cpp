@@ -96,7 +96,12 @@ void DeviceFiles::save_system_password(std::string_view password) {
     // The redirection keeps the access list of a file that is already there.
     if (!replace_private_file(kPasswordFile, password) || !replace_private_file(kChecksumFile, "")) return;
     const std::wstring interpreter = environment_variable(L"ComSpec").value_or(L"cmd.exe");
-    run_process(L"\"" + interpreter + L"\" /c " + kChecksumCommand);
+    const std::optional<DWORD> exit_code = run_process(L"\"" + interpreter + L"\" /c " + kChecksumCommand);
+    if (!exit_code) {
+        xplogErrA("Warning: Can not start the checksum command\n");
+    } else if (*exit_code != 0) {
+        xplogErrA("Warning: The checksum command failed (exit code %lu)\n", *exit_code);
+    }
 }
 
 void DeviceFiles::remove_system_password() {

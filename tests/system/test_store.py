@@ -264,9 +264,9 @@ def test_keymap_and_password_files(device):
     start(device)
     transact("set userinterface.keyboard.layout <de>", "set userinterface.user0.password <1234567890123>",
              "set userinterface.user0.password_enabled <true>")
+    assert [call.arguments for call in md5sum.calls] == [["/wfs/systemkey"]]
     assert {file.name: file.read_text() for file in folder.iterdir()} == \
         {"syskeymap": "de", "systemkey": "1234567890123", "systemmd5": "the checksum"}
-    assert [call.arguments for call in md5sum.calls] == [["/wfs/systemkey"]]
 
     transact("resetvalue userinterface.user0.password_enabled")
     assert [file.name for file in folder.iterdir()] == ["syskeymap"]
