@@ -16,7 +16,7 @@ namespace {
 constexpr UINT WM_TRAY_CALLBACK = WM_APP + 10;
 constexpr int MsgShowDeviceInfo = 259;
 
-// Runs until the process ends, unless the pipe cannot be had. It only posts, so it shares nothing with the windows.
+// Runs until the process ends. It only posts, so it shares nothing with the windows.
 void controlPipeServer(HWND mainDialog) {
     const auto onRequest = [mainDialog](std::string_view request) {
         if (std::strtol(std::string(request).c_str(), nullptr, 10) == MsgShowDeviceInfo) {
@@ -27,7 +27,10 @@ void controlPipeServer(HWND mainDialog) {
     };
     const vemo::PipeServer server{
         .name = L"\\\\.\\pipe\\Cdevicetray", .buffer_size = 2048, .cuts_long_messages = true, .on_request = onRequest};
-    server.serve(vemo::make_event().get());
+    // A failed wait for a client ends one round of serving, not the server; nothing is logged for a pipe that
+    // cannot be had, and the pause keeps a lasting fault from spinning.
+    const vemo::UniqueHandle never = vemo::make_event();
+    while (server.serve(never.get()) != ERROR_SUCCESS) Sleep(1000);
 }
 
 }  // namespace
