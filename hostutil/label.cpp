@@ -11,6 +11,7 @@ using namespace vemo::hostutil;
 wchar_t label[1024];
 
 const wchar_t* getLabel(const wchar_t* class_path, const wchar_t* language, const wchar_t* fallback) {
+    label[0] = L'\0';
     if (!class_path || !language) return fallback;
     return guarded(fallback, [&]() -> const wchar_t* {
         cfg::Session store;

@@ -92,3 +92,5 @@ def test_labels_come_from_the_store(device):
     assert wide_at(probe, library.getLabel("userinterface.message.cancel", "fr_FR", "fallback").pointer) == "Cancel"
     fallback = placed(probe, "fallback\0".encode("utf-16-le"))
     assert library.getLabel("userinterface.no.such", "de_DE", fallback).pointer == fallback, "the text itself"
+    shared = probe.kernel32.GetProcAddress(probe.kernel32.GetModuleHandleW("libhostutil.dll").pointer, b"label\0")
+    assert wide_at(probe, shared.pointer) == "", "the shared buffer is emptied at each call"
