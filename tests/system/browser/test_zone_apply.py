@@ -87,6 +87,7 @@ def test_a_zone_whose_sites_cannot_be_read_keeps_its_old_mappings(device):
                  "Local Intranet zone sites configuration failed!",
                  "Could not get # of instances: sessions.web.websettings.restrictedzone.restrictedsites%!"):
         assert "ZoneApply ERROR " + line in device.log
+    assert device.path("zone_sites_configured_ini").exists()
 
 
 def test_the_connection_flags_change_only_their_byte(device, user):
