@@ -62,10 +62,11 @@ ensure() {
         flock 8
         [ ! -e "$PREFIX/.finished" ] || exit 0
         say "building $name for $ARCH, once (log: $PREFIX.log)"
+        began=$SECONDS
         run_recipe "$name" > "$PREFIX.log" 2>&1 &
         wait $! || { tail -n 30 "$PREFIX.log" >&2; die "$name did not build for $ARCH"; }
         touch "$PREFIX/.finished"
-        say "built $(cat "$PREFIX/version" 2> /dev/null || echo "$name") for $ARCH in $SECONDS s"
+        say "built $(cat "$PREFIX/version" 2> /dev/null || echo "$name") for $ARCH in $((SECONDS - began)) s"
     ) 8> "$PREFIX.lock"
 }
 
