@@ -5,6 +5,7 @@ import shutil
 import struct
 import subprocess
 import tempfile
+import threading
 from ctypes import c_uint32
 from pathlib import Path
 
@@ -40,7 +41,7 @@ class Program:
     """A started program. Linux sees its exit code modulo 256."""
 
     # What Wine's launcher says, with the exit code 1, when it could not start the program at all. It happens now
-    # and then while the machine is loaded, and says nothing about the program, so wait() starts it once more.
+    # and then while the machine is loaded and says nothing about the program, so the program is started again.
     _NOT_STARTED = b"ShellExecuteEx failed"
     STARTS = 3
 
@@ -51,6 +52,9 @@ class Program:
         streams = dict(zip(("stdin", "stdout", "stderr"), self._files))
         self._spawn = lambda: device.spawn(name, *arguments, **streams, **options)
         self._launch()
+        # Lives as long as the program may still be started again.
+        self._starter = threading.Thread(target=self._start_again_when_not_started, daemon=True)
+        self._starter.start()
 
     def _launch(self):
         for file in self._files:
@@ -59,20 +63,23 @@ class Program:
             file.truncate()
         self.process = self._spawn()
 
+    def _start_again_when_not_started(self):
+        for _ in range(self.STARTS - 1):
+            if self.process.wait() != 1 or self._NOT_STARTED not in self._content(2):
+                return
+            self._launch()
+
     def _content(self, index):
         return os.pread(self._files[index].fileno(), 1 << 28, 0)
 
-    returncode = property(lambda self: self.process.poll())
+    returncode = property(lambda self: None if self._starter.is_alive() else self.process.poll())
     output_bytes = property(lambda self: self._content(1))
     stdout = property(lambda self: self._content(1).decode(errors="replace").replace("\r\n", "\n"))
     stderr = property(lambda self: self._content(2).decode(errors="replace").replace("\r\n", "\n"))
 
     def wait(self, timeout=120):
-        for _ in range(self.STARTS - 1):
-            if self.process.wait(timeout) != 1 or self._NOT_STARTED not in self._content(2):
-                break
-            self._launch()
-        return self.process.wait(timeout)
+        self._starter.join(timeout)
+        return self.process.wait(0 if self._starter.is_alive() else None)
 
 
 class Device:
