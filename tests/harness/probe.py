@@ -4,6 +4,9 @@ import functools
 import subprocess
 import threading
 
+# How often the probe is started before a boot gives up on it.
+_STARTS = 3
+
 
 class DeviceIsDown(Exception):
     pass
@@ -40,8 +43,16 @@ class Probe:
 
     def __init__(self, device):
         self._lock = threading.Lock()
-        self._process = device.spawn("probe", stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        self.call("kernel32", "GetTickCount")
+        for start in range(1, _STARTS + 1):
+            self._process = device.spawn("probe", stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+            try:
+                self.call("kernel32", "GetTickCount")
+                return
+            except DeviceIsDown:
+                # Wine's launcher ends with 1 when it could not start the program at all, which a loaded machine
+                # sees now and then.
+                if self._process.wait() != 1 or start == _STARTS:
+                    raise
 
     def __getattr__(self, library):
         return _Library(self, library)
