@@ -21,6 +21,9 @@ PASSWORD_PROVIDER = "{60B78E88-EAD8-445C-9CFD-0B87F74EA6CD}"
 FILTER_CLASS = "{4C2A9E51-7B3D-4F60-A1D8-93E5C07B6F12}"
 # A boot on a busy machine can take minutes; these are only where a hung device is given up.
 BOOT_TIMEOUT = 300
+# A second update boot that finds its package installed already, by a fetch that outlived an ended service, checks
+# for it 150 times, 2 s apart, before it goes on.
+UPDATE_BOOT_TIMEOUT = BOOT_TIMEOUT + 150 * 4
 CONFIRMED = tree({"connectionstate.response": "OK", "connectionstate.firmwareinfo": "registered"})
 PACKAGE = ROOT / "docs/example-package"
 
@@ -185,7 +188,7 @@ class Life:
         with during:
             if request:
                 device.call_pipe("pkg-service", request)
-            device.wait_until_down(BOOT_TIMEOUT)
+            device.wait_until_down(UPDATE_BOOT_TIMEOUT)
         markers = [key for key in ("update_ini", "update_message", "upd_finish_ini", "fbwf_disabled_ini")
                    if device.path(key).exists()]
         return {"markers": markers, "notices": messenger.requests}
