@@ -13,16 +13,13 @@ from . import prefix, system
 from .desktop import DISPLAY, Desktop
 from .layout import IMAGE, PATHS, PRODUCT, SCRATCH, SYSTEM32, TEST_FOLDER
 from .network import Network
-from .probe import Probe
+from .probe import ERROR_INTERNAL_ERROR, STARTS, Probe
 from .recorder import Recorder, recorded_calls
 from .registry import Registry
 from .store import Store
 from .waiting import wait_until
 
 WINE, WINESERVER = "/usr/lib/wine/wine64", "/usr/lib/wine/wineserver64"
-
-# Wine's process creation gives it now and then on a loaded machine; it says nothing about the program.
-ERROR_INTERNAL_ERROR = 1359
 
 # Wine's own copy of these gives way to a double in its place.
 _REPLACEABLE = "netsh ipconfig tasklist taskkill net xcopy regsvr32 reg shutdown".split()
@@ -43,7 +40,6 @@ class Program:
     # What Wine's launcher says, with the exit code 1, when it could not start the program at all. It happens now
     # and then while the machine is loaded and says nothing about the program, so the program is started again.
     _NOT_STARTED = b"ShellExecuteEx failed"
-    STARTS = 3
 
     def __init__(self, device, name, arguments, input, options):
         # Files rather than pipes, which a child of the program would keep open.
@@ -64,7 +60,7 @@ class Program:
         self.process = self._spawn()
 
     def _start_again_when_not_started(self):
-        for _ in range(self.STARTS - 1):
+        for _ in range(STARTS - 1):
             if self.process.wait() != 1 or self._NOT_STARTED not in self._content(2):
                 return
             self._launch()
@@ -244,7 +240,7 @@ class Device:
         command = subprocess.list2cmdline([self._locate(program), *map(str, arguments)])
         startup, started = bytearray(struct.pack("I100x", 104)), bytearray(24)
         kernel32 = self.probe.kernel32
-        for _ in range(Program.STARTS):
+        for _ in range(STARTS):
             created = kernel32.CreateProcessW(None, command, None, None, False, 0, None, None, startup, started)
             if created or created.error != ERROR_INTERNAL_ERROR:
                 break

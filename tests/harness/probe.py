@@ -4,8 +4,10 @@ import functools
 import subprocess
 import threading
 
-# How often the probe is started before a boot gives up on it.
-_STARTS = 3
+# Wine's process creation gives this error now and then on a loaded machine; it says nothing about the program,
+# which is then started again, at most STARTS times in all.
+ERROR_INTERNAL_ERROR = 1359
+STARTS = 3
 
 
 class DeviceIsDown(Exception):
@@ -43,7 +45,7 @@ class Probe:
 
     def __init__(self, device):
         self._lock = threading.Lock()
-        for start in range(1, _STARTS + 1):
+        for start in range(1, STARTS + 1):
             self._process = device.spawn("probe", stdin=subprocess.PIPE, stdout=subprocess.PIPE)
             try:
                 self.call("kernel32", "GetTickCount")
@@ -51,7 +53,7 @@ class Probe:
             except DeviceIsDown:
                 # Wine's launcher ends with 1 when it could not start the program at all, which a loaded machine
                 # sees now and then.
-                if self._process.wait() != 1 or start == _STARTS:
+                if self._process.wait() != 1 or start == STARTS:
                     raise
 
     def __getattr__(self, library):

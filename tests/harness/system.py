@@ -4,13 +4,13 @@ import struct
 import threading
 from ctypes import c_uint32
 
-from .probe import DeviceIsDown, Probe, wide_text
+from .probe import ERROR_INTERNAL_ERROR, DeviceIsDown, Probe, wide_text
 from .waiting import wait_until
 
 _SERVICE_STATES = {1: "stopped", 2: "starting", 3: "stopping", 4: "running"}
 _ALL_SERVICE_ACCESS, _ALL_PROCESS_ACCESS = 0xF01FF, 0x1FFFFF
 # An internal error, or a failed call of the manager's own.
-_NOT_YET_ENDED = (1359, 1726)
+_NOT_YET_ENDED = (ERROR_INTERNAL_ERROR, 1726)
 
 
 class Service:
