@@ -40,14 +40,15 @@ def bench_store_get(device, figure, parameters, siblings):
     device.start("store_floor", FLOOR)
     requests = [b"get area.class%d.parameter%d\n" % (number % (parameters // siblings), number * 37 % siblings)
                 for number in range(100)]
-    # Each pair of connections is a new pair of threads and sockets, which the system may place better or worse
-    # than the last; the middle pair speaks for them.
+    # Each pair of connections is a new pair of threads and sockets, which the system places on its processors better
+    # or worse than the last: one pair alone lies anywhere within about a sixth either side. The middle of many
+    # pairs speaks for them.
     pairs = []
-    for _ in range(7):
+    for _ in range(15):
         with connect(READ_ONLY) as store, connect(FLOOR) as echo:
             assert ask(store, requests[-1]) == b"ACK <default>\n"
             pairs.append(medians(*(lambda peer=peer: [ask(peer, request) for request in requests]
-                                   for peer in (store, echo)), rounds=61))
+                                   for peer in (store, echo)), rounds=31))
     ours, floor = sorted(pairs, key=lambda pair: pair[0] / pair[1])[len(pairs) // 2]
     figure(f"get, {parameters} parameters, {siblings} siblings", ours / floor, at_most=1.1,
            detail=f"{ours * 1e4:.0f} us, echo {floor * 1e4:.0f} us")

@@ -9,6 +9,7 @@ namespace vemo::cfgstore {
 
 std::optional<ClassPath> parse_classpath(std::string_view text) {
     ClassPath path;
+    path.reserve(std::ranges::count(text, '.') + 1);
     while (!text.empty()) {
         const std::string_view component = text.substr(0, text.find('.'));
         if (component.size() > kMaxNameLength) return std::nullopt;
