@@ -41,7 +41,7 @@ def bench_store_get(device, figure, parameters, siblings):
     requests = [b"get area.class%d.parameter%d\n" % (number % (parameters // siblings), number * 37 % siblings)
                 for number in range(100)]
     # Each pair of connections is a new pair of threads and sockets, which the system places on its processors better
-    # or worse than the last: one pair alone lies anywhere within about a sixth either side. The middle of many
+    # or worse than the last: one pair alone lies anywhere within about a fifth either side. The middle of many
     # pairs speaks for them.
     pairs = []
     for _ in range(15):
