@@ -87,7 +87,7 @@ struct Outcome {
     bool saved_layer_changed = false;
 
     void record(const std::string* action, bool saved) {
-        if (action) action_lines.append(*action).append("\n");
+        if (action) action_lines.append(*action).append("\r\n");
         saved_layer_changed |= saved;
     }
 };

@@ -174,17 +174,17 @@ def test_what_survives_a_restart(device):
     uuids = [ask(f"get net.dev{number}.uuid") for number in range(3)]
     assert all(re.fullmatch("7b[0-9a-f]{16}2d[0-9a-f]{8}2d[0-9a-f]{2}", uuid) for uuid in uuids)
     actions = device.path("z_cfgstored_path")
-    assert (actions / "1").read_bytes() == b"apply net\n" * 6
+    assert (actions / "1").read_bytes() == b"apply net\r\n" * 6
 
     assert stop(device) == 1
-    assert (actions / "0").read_bytes() == b"apply net\n"
+    assert (actions / "0").read_bytes() == b"apply net\r\n"
     start(device)
     assert [ask(f"getinstancenr net.dev% {uuid}") for uuid in uuids] == [None, "0", "1"]
     assert [ask(f"get net.{name}") for name in ("dev0.ip", "dev1.ip", "host")] == ["local", "group", "box"]
 
     transact("groupsettingscleanup")
     assert ask("numinstances net.dev%") == "1"
-    assert (actions / "1").read_bytes() == b"apply net\n" * 7
+    assert (actions / "1").read_bytes() == b"apply net\r\n" * 7
 
 
 def test_start_up_repairs_the_profiles(device):

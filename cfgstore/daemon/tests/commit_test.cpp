@@ -9,12 +9,12 @@ using testing::Not;
 
 TEST_F(Commit, RecordsAnActionPerChangedLayerAndSavesOnlyTheSavedOnes) {
     transact({"set net.host <a>", "setgroupvalue net.host <box>", "set quiet.xy <0>"});
-    EXPECT_EQ(last_actions(), "net\nnet\n");
+    EXPECT_EQ(last_actions(), "net\r\nnet\r\n");
     EXPECT_EQ(host.files["setup.ini"], "<net>\n\thost=<a>\n</net>\n");
     EXPECT_EQ(host.files["group.ini"], "<net>\n\thost=<box>\n</net>\n");
 
     transact({"setuservalue net.host <u>", "newuserinstance <net.dev%>"});
-    EXPECT_EQ(last_actions(), "dev\nnet\n");
+    EXPECT_EQ(last_actions(), "dev\r\nnet\r\n");
     EXPECT_FALSE(host.files.contains("setup.ini"));
 
     transact({"resetvalue net.host", "resetgroupvalue net.host", "set net.dev0.ip <a>"});
@@ -31,7 +31,7 @@ TEST_F(Commit, DeletingAnInstanceClosesTheGap) {
     EXPECT_EQ(ask("numinstances net.dev%"), "ACK <3>\n");
 
     transact({"delinstance <net.dev1>"});
-    EXPECT_EQ(last_actions(), "dev\n");
+    EXPECT_EQ(last_actions(), "dev\r\n");
     EXPECT_EQ(ask("get net.dev1.ip"), "ACK <two>\n");
     EXPECT_EQ(host.files["group.ini"],
               "<net>\n\t<dev1>\n\t\tip=<two>\n\t\tuuid=<7b30303030303030332d303030302d30>\n"

@@ -127,7 +127,7 @@ TEST_F(Requests, TranslationsFollowTheLanguageAndFallBackToEnglish) {
 
 TEST_F(Requests, NoneIsAnsweredOnceTheStoreIsClosed) {
     store.close();
-    EXPECT_EQ(host.files["action 0"], "net\n");
+    EXPECT_EQ(host.files["action 0"], "net\r\n");
     EXPECT_EQ(ask("get net.host"), "");
 }
 
