@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -53,7 +54,10 @@ cfg::Reading<std::string> read_as_user_sees_it(Session& store, const std::string
     auto value = store.get(path);
     if (preset && value && *value != *preset) return value;
     const std::string language = store.get("userinterface.language").value_or("en_us");
-    const auto translated = store.attribute(path + ".value[" + language + "]");
+    // The translated path has room for 32 characters after the class path; a longer language is cut there.
+    std::string translated_path = path + ".value[" + language + "]";
+    translated_path.resize(std::min(translated_path.size(), path.size() + 32));
+    const auto translated = store.attribute(translated_path);
     return translated ? translated : store.get(path);
 }
 
@@ -129,7 +133,8 @@ int clean_up(int (*call)(getsetup_t*)) {
     return transact(OnFailure::abort, [&](Transaction& store) { return call(store.record()); });
 }
 
-// Some list replies have no end mark; the "exit" makes the daemon end them by closing.
+// Some list replies have no end mark; the "exit" makes the daemon end them by closing. A refusal is printed, not
+// returned: the reply as it came is the whole outcome.
 int print_raw_reply(const char* word, const char* path) {
     Session store;
     if (!store) return report(GETSETUP_ERR_CONNECT);
@@ -143,7 +148,7 @@ int print_raw_reply(const char* word, const char* path) {
     if (!accepted) std::fputs("Error: ", output);
     for (int byte = uio_get_byte(stream); byte >= 0; byte = uio_get_byte(stream)) std::fputc(byte, output);
     std::fputc('\n', output);
-    return accepted ? GETSETUP_OK : GETSETUP_ERR_SERVER;
+    return GETSETUP_OK;
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ DEFINITION = """
     <user0> <password> value=<> </password> <password_enabled> value=<false> </password_enabled> </user0>
     <language> value=<en_US> </language>
 </userinterface>
-<texts> <greeting> value=<hello> value[de_DE]=<hallo> </greeting> </texts>
+<texts> <greeting> value=<hello> value[de_DE]=<hallo> value[a_language_longer_than_any]=<long> </greeting> </texts>
 """
 
 
@@ -145,11 +145,15 @@ def test_the_command_line_actions(device):
     assert run("getlangvalue", "texts.greeting") == (0, "hello\n", "")
     assert run("setparam", "userinterface.language", "de_DE")[0] == 0
     assert run("getlangvalue", "texts.greeting") == (0, "hallo\n", "")
+    # The translated path is cut at 32 characters after the class path, here inside the language.
+    assert run("setparam", "userinterface.language", "a_language_longer_than_any")[0] == 0
+    assert run("getlangvalue", "texts.greeting") == (0, "hello\n", "")
+    assert run("setparam", "userinterface.language", "de_DE")[0] == 0
     assert run("setparam", "texts.greeting", "servus")[0] == 0
     assert run("getlangvalue", "texts.greeting") == (0, "servus\n", "")
 
     assert run("list", "net") == (0, "<dev%>\n    <ip>\n</dev%>\n<host>\n\n", "")
-    assert run("list_children", "net") == (3, "", "Error: <Invalid command>\n\n")
+    assert run("list_children", "net") == (0, "", "Error: <Invalid command>\n\n")
     assert run("vlist", "more") == (2, "", "")
 
     # The whole file is the value, a byte 0xFF included.
