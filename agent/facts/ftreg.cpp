@@ -146,7 +146,7 @@ int ftreg_add_or_replace(ftreg_registry& registry, const file_entry& entry) {
 std::wstring ftreg_removal_command(const file_entry& entry) {
     std::vector<std::wstring> arguments = {L"-t", from_utf8(entry.tcpath.value_or(""))};
     if (entry.fileclass) arguments.insert(arguments.end(), {L"-T", from_utf8(*entry.fileclass)});
-    return command_line(path_of(L"xferfile_remove_exe", L"C:/VEMO/bin/xferfile-remove"), arguments);
+    return command_line(path_of(L"xferfile_remove_exe", L"C:/VEMO/bin/xferfile-remove.exe"), arguments);
 }
 
 int ftreg_remove_all(const std::wstring& path) {

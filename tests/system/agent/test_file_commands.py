@@ -112,6 +112,16 @@ def test_remove_file(agent, server):
     assert remover.calls[0].arguments == ["-t", r"C:\data\x.txt"]
 
 
+@pytest.mark.device(services=["cfgstored", "rmagent_service"], windows="older")
+def test_older_systems_remove_with_the_built_in_tool(agent, server):
+    # Where these systems look for the server's authority without a path table.
+    agent.path(r"E:\data\vemorm_server.crt").write_bytes(agent.path("e_data_server_crt").read_bytes())
+    remover = agent.double(r"C:\VEMO\bin\xferfile-remove.exe")
+    agent.write(r"C:\data\x.txt", "x")
+    assert server.command("remove_file", tcfile=r"C:\data\x.txt").response == "OK"
+    assert remover.wait_for_calls(1)[0].command_line.lstrip('"').startswith("C:/VEMO/bin/xferfile-remove.exe")
+
+
 @pytest.mark.parametrize("action, code, response", [
     ("create_firmware_snapshot", 0, "OK"),
     ("create_firmware_snapshot", 7, "ERROR: Cannot connect to the server. Code=7\n"),
