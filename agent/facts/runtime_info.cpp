@@ -136,7 +136,8 @@ fact custom_firmwarename() {
     if (!isOsWindows7OrAbove()) return "";
     const std::wstring file = path_of(L"firmwarename_ini");
     if (!is_file(file)) return "";
-    return read_tag_from_file("FirmwareName", file).value_or("");
+    // The boot service writes the name in UTF-8 without a byte-order mark.
+    return read_tag_from_file("FirmwareName", file, Unmarked::utf8).value_or("");
 }
 
 // The inventory's values go into the tree in its wire form.

@@ -31,7 +31,7 @@ std::string extract_field(std::string_view marker, std::string_view text) {
     return std::string(rest.substr(0, rest.find('<')));
 }
 
-std::optional<std::string> read_tag_from_file(std::string_view name, const std::wstring& path) {
+std::optional<std::string> read_tag_from_file(std::string_view name, const std::wstring& path, Unmarked unmarked) {
     const std::optional<std::string> bytes = read_file(path);
     const std::string shown = to_ansi(path);
     if (!bytes) {
@@ -42,7 +42,8 @@ std::optional<std::string> read_tag_from_file(std::string_view name, const std::
         xplogDbgA("Warning: File %s is empty", shown.c_str());
         return std::nullopt;
     }
-    const std::string text = to_utf8(decode_text(*bytes));
+    const bool marked = bytes->starts_with("\xFF\xFE") || bytes->starts_with("\xEF\xBB\xBF");
+    const std::string text = !marked && unmarked == Unmarked::utf8 ? *bytes : to_utf8(decode_text(*bytes));
     const std::string tag(name);
     return extract_tagged_text("<" + tag + ">", "</" + tag + ">", text);
 }

@@ -13,7 +13,11 @@ namespace vemo {
 // What follows the first `marker`, up to the next "<"; empty without the marker.
 [[nodiscard]] std::string extract_field(std::string_view marker, std::string_view text);
 
-[[nodiscard]] std::optional<std::string> read_tag_from_file(std::string_view name, const std::wstring& path);
+// How a file without a byte-order mark is written: most writers use the ANSI code page.
+enum class Unmarked { ansi, utf8 };
+
+[[nodiscard]] std::optional<std::string> read_tag_from_file(std::string_view name, const std::wstring& path,
+                                                            Unmarked unmarked = Unmarked::ansi);
 
 // The system information file: the one of the drive that the device keeps its data on.
 [[nodiscard]] std::wstring machinefacts_path();

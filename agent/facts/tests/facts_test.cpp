@@ -161,7 +161,7 @@ TEST(Collection, EveryGroupReadsItsOwnSource) {
                              "<lastboot>2026:01:02-03:04:05</lastboot>"
                              "<total_usage>99</total_usage>"));
     ASSERT_TRUE(replace_file(path_of(L"tc_ca_crt"), "PEM\n"));
-    ASSERT_TRUE(replace_file(path_of(L"firmwarename_ini"), "<FirmwareName>Site image</FirmwareName>"));
+    ASSERT_TRUE(replace_file(path_of(L"firmwarename_ini"), "<FirmwareName>Site M\xC3\xBCller</FirmwareName>"));
     ASSERT_EQ(write_text(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VEMO\\AGENT\\NETWORK", L"localdevice", L""), ERROR_SUCCESS);
 
     const RuntimeInfo info = collect_runtime_info(RUNTIME_ALL);
@@ -176,11 +176,11 @@ TEST(Collection, EveryGroupReadsItsOwnSource) {
     EXPECT_GT(std::stoul(*info->uptime), 0u);
     EXPECT_EQ(info->hotfix_count, "1");
     EXPECT_EQ(info->vnc_certificate, base64_encode("PEM\n"));
-    EXPECT_EQ(info->custom_firmwarename, "Site image");
+    EXPECT_EQ(info->custom_firmwarename, "Site M\xC3\xBCller");
 
     vlist_list tree;
     ASSERT_EQ(build_inventory_tree(tree, info.get()), 0);
-    EXPECT_EQ(value_at(tree, "commandparam.machinefacts.custom_firmwarename"), "Site image");
+    EXPECT_EQ(value_at(tree, "commandparam.machinefacts.custom_firmwarename"), "Site M\xC3\xBCller");
     EXPECT_EQ(value_at(tree, "commandparam.machinefacts.vnc_certificate"), *base64_encode("PEM\n"));
     EXPECT_EQ(value_at(tree, "commandparam.machinefacts.total_usage"), "99");
 }
