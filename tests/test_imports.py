@@ -78,3 +78,10 @@ def test_each_binary_of_ours_names_the_product_its_version_and_itself(arch):
              if (texts.get("ProductName"), texts.get("ProductVersion"), texts.get("FileVersion")) !=
              ("VEMO", version, version) or not texts.get("FileDescription", "").startswith("VEMO ")}
     assert ours and wrong == {}
+
+
+@both_builds
+def test_the_agent_carries_the_store_client_and_its_command_line_client_imports_it(arch):
+    found = binaries(arch)
+    assert "libcfgclient.dll" in found["fleet_cli.exe"].imports
+    assert [name for name in ("fleet_agent.exe", "fleet_worker.exe") if "libcfgclient.dll" in found[name].imports] == []

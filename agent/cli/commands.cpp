@@ -246,8 +246,7 @@ int set_job_state(const invocation& call) {
     if (!check_number(*job, 16, "ERROR: Invalid job ID", "ERROR: Job ID is too big", false)) return -1;
     if (!(*given)['m'] && !(*given)['s']) return 0;
     const server_list servers = known_servers();
-    // A state that reached no server is not reported as delivered.
-    if (servers.empty()) return kNoServer;
+    if (servers.empty()) return 0;
     vlist_list command;
     set_command_value(command, "jobid", *job);
     if ((*given)['s']) set_command_value(command, "jobstate", *(*given)['s']);

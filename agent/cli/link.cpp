@@ -48,9 +48,14 @@ void set_command_value(vlist_list& command, std::string_view name, std::string_v
 }
 
 void build_agent_command(vlist_list& command, std::string_view action, const server_entry& server) {
-    set_command_value(command, "action", action);
-    set_command_value(command, "serverport", server.port);
+    // These three lead the command, whatever it holds already; the newest child of a class is written first.
+    vlist_list& children = vlist_add_path(command, "command").children;
+    for (const char* name : {"action", "serverport", "serverip"}) {
+        if (const vlist_node* old = children.find(name)) children.remove(*old);
+    }
     set_command_value(command, "serverip", server.address);
+    set_command_value(command, "serverport", server.port);
+    set_command_value(command, "action", action);
 }
 
 std::optional<std::string> wire_secret(std::string_view plain) { return base64_encode(vlist_escape(plain)); }

@@ -88,8 +88,8 @@ int send_via_servers(const invocation& call, std::string_view action, Credential
     vlist_list command;
     Failover failover;
     const auto attempt = [&](const server_entry& server) {
-        build_agent_command(command, action, server);
         if (credentials == Credentials::add && add_credential_params(call, command) != 0) return failover.stop(-1);
+        build_agent_command(command, action, server);
         return failover.judge(send_to_agent(command, call.port));
     };
 

@@ -201,6 +201,24 @@ def test_job_and_file_states_reach_the_first_server_intact(device):
         "set_file_state", "f1", "success")
 
 
+def test_each_command_names_its_action_and_server_before_its_parameters(device):
+    configure(device, servers=SERVERS[:1])
+    runs = [["rmdb_register", "-d", "42", "-t", "site/a", "-U", "u"], ["rmdb_set_job_state", "-j", "17", "-s", "done"],
+            ["rmdb_authenticate_user", "-U", "u", "-P", "p"], ["get_rmsettings_boot", "-t", "site/a"]]
+    with local_agent("ERROR: Certificate invalid") as agent:
+        for arguments in runs:
+            fleet_cli(device, *arguments)
+    assert len(agent.commands) >= len(runs)
+    for command in agent.commands:
+        names = [child.name for child in command.children]
+        assert names[:3] == ["action", "serverport", "serverip"] and len(names) > 3, names
+
+
+def test_a_job_state_with_no_server_to_take_it_is_no_failure(device):
+    configure(device, servers=[])
+    assert fleet_cli(device, "rmdb_set_job_state", "-j", "17", "-s", "done")[0] == 0
+
+
 def test_listings_are_written_where_asked(device):
     configure(device, servers=SERVERS[:1])
     listing = {"response": "OK", "vlist": {"directory": {"name": "Room <1>"}}}
