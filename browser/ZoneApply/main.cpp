@@ -46,34 +46,41 @@ std::optional<bool> is_configured_here() {
     return true;
 }
 
-// False when COM or the security manager cannot be had; nothing is mapped then.
-bool apply_all_zone_sites() {
+enum class Zones { not_reached, some_failed, all_applied };
+
+// Not reached when COM or the security manager cannot be had; nothing is mapped then. A zone that fails leaves the
+// others to be done.
+Zones apply_all_zone_sites() {
     const vemo::ComApartment com(COINIT_APARTMENTTHREADED);
     if (!com) {
         kLog.error(L"Could not initialize COM!");
-        return false;
+        return Zones::not_reached;
     }
     vemo::ComPtr<IInternetSecurityManager> manager;
     if (FAILED(CoCreateInstance(kSecurityManager, nullptr, CLSCTX_INPROC_SERVER, kSecurityManagerInterface,
                                 reinterpret_cast<void**>(manager.GetAddressOf())))) {
         kLog.error(L"Could not instanciate COM Internet Security Manager!");
-        return false;
+        return Zones::not_reached;
     }
+    Zones outcome = Zones::all_applied;
     for (const ZoneStep& step : kZoneSteps) {
-        if (!apply_zone_sites(*manager.Get(), step.zone)) kLog.error(L"%s", step.failure);
+        if (apply_zone_sites(*manager.Get(), step.zone)) continue;
+        kLog.error(L"%s", step.failure);
+        outcome = Zones::some_failed;
     }
-    return true;
+    return outcome;
 }
 
 ExitCode run() {
     if (is_configured_here() != true) return kFailed;
     apply_require_https();
-    if (!apply_all_zone_sites()) return kFailed;
+    const Zones zones = apply_all_zone_sites();
+    if (zones == Zones::not_reached) return kFailed;
     apply_connection_flags();
 
     const std::wstring marker = vemo::path_of(L"zone_sites_configured_ini");
     if (!xpFileExists(marker.c_str())) vemo::UniqueHandle(xpCreateFile(marker.c_str(), XP_FILE_CREATE));
-    return kDone;
+    return zones == Zones::all_applied ? kDone : kFailed;
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ bool apply_zone_sites(IInternetSecurityManager& manager, int zone) {
     const auto count = store.count(sites_template);
     if (!count) {
         kLog.error(L"Could not get # of instances: %s!", sites_template);
-        return true;
+        return false;
     }
     const std::optional<Sites> sites = read_sites(store, sites_template, *count);
     if (!sites) return false;

@@ -80,12 +80,14 @@ def test_a_zone_whose_sites_cannot_be_read_keeps_its_old_mappings(device):
     device.store.add(WEB + "localintranetzone.localintranetsites%")
     add_sites(device, "trustedzone.trustedsites%", ["https://a.example"])
 
-    assert device.run("ZoneApply").returncode == 0
+    # The other zones and the rest of the run are still done, and the exit code tells of the failed ones.
+    assert device.run("ZoneApply").returncode == 255
     assert user.mappings == {1: ["http://old-intranet"], 2: ["https://a.example"], 4: ["http://bad.example"]}
     assert [call for call in user.calls if call[0] == "delete"] == [["delete", "2", "https://old.example"]]
     for line in ("Can not get value sessions.web.websettings.localintranetzone.localintranetsites0.website!",
                  "Local Intranet zone sites configuration failed!",
-                 "Could not get # of instances: sessions.web.websettings.restrictedzone.restrictedsites%!"):
+                 "Could not get # of instances: sessions.web.websettings.restrictedzone.restrictedsites%!",
+                 "Untrusted zone sites configuration failed!"):
         assert "ZoneApply ERROR " + line in device.log
     assert device.path("zone_sites_configured_ini").exists()
 
