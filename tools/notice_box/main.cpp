@@ -1,5 +1,6 @@
 // notice_box: shows one message box on top of all windows and gives the answer as its exit code.
 #include <algorithm>
+#include <vector>
 
 #include "base/text.h"
 #include "base/thread.h"
@@ -27,15 +28,22 @@ constexpr MessageType kTypes[] = {
     {L"QUESTION", MB_YESNO | MB_ICONQUESTION, L"userinterface.message.questiontitle"},
 };
 
-// The title comes in the language in which the message was found.
-std::optional<Texts> readSetupTexts(const std::wstring& classPath, const MessageType& type) {
+// The title comes in the language in which the message was found. A language that the sender chose is the only one
+// tried.
+std::optional<Texts> readSetupTexts(const Request& request, const MessageType& type) {
     vemo::cfg::Session store;
     if (!store) {
         xplogErr(L"notice_box", L"Can not connect to cfgstored!");
         return std::nullopt;
     }
-    for (const std::wstring& language :
-         {store.get(L"userinterface.language").value_or(L"en_us"), std::wstring(L"en_US")}) {
+    std::vector<std::wstring> languages = {std::wstring(L"en_US")};
+    if (request.language) {
+        languages = {*request.language};
+    } else {
+        languages.insert(languages.begin(), store.get(L"userinterface.language").value_or(L"en_us"));
+    }
+    const std::wstring& classPath = *request.classPath;
+    for (const std::wstring& language : languages) {
         const std::wstring displayName = L".displayname[" + language + L"]";
         if (const auto message = store.attribute(classPath + displayName)) {
             return Texts{*message, store.attribute(type.titleKey + displayName).value_or(L"")};
@@ -72,7 +80,7 @@ int noticeBoxMain(winkit::Application& application) {
         kTypes, [&](const MessageType& known) { return vemo::equals_nocase(known.word, request->typeWord); });
     if (type == std::end(kTypes)) return kOkOrNo;
 
-    const std::optional<Texts> texts = request->classPath ? readSetupTexts(*request->classPath, *type) : request->texts;
+    const std::optional<Texts> texts = request->classPath ? readSetupTexts(*request, *type) : request->texts;
     return texts ? showNoticeBox(*texts, *type, request->timeoutSeconds) : kNotShown;
 }
 

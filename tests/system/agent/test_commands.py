@@ -1,4 +1,5 @@
 """The command table against the real worker, store and stand-in server; outside programs are played by doubles."""
+import shlex
 import zlib
 
 import pytest
@@ -52,6 +53,23 @@ def test_reboot_asks_first(agent, server, user_answer, goes_down):
     question = messages(agent)[0]
     assert question.startswith("blocked -c userinterface.rmagent.displaynames.rebootquestion.displayname[en_US] ")
     assert question.endswith(' -mt QUESTION -to 30   ""   ')
+
+
+@pytest.mark.parametrize("display", ["", "panel:0"])
+def test_a_question_is_a_line_that_notice_box_shows(agent, server, display):
+    agent.store.set({"userinterface.rmagent.remotedisplay": display, "userinterface.language": "de_DE"})
+    agent.messenger = agent.pipe_double("messenger", reply="0".encode("utf-16-le"))
+    assert server.command("reboot").response == "OK"
+    wait_until(lambda: agent.messenger.requests and not agent.processes("fleet_worker"), "the worker to end")
+    line = messages(agent)[0].removeprefix("blocked ")
+    assert line.startswith("--display panel:0 -c " if display else "-c ")
+
+    program = agent.start("notice_box", *shlex.split(line))
+    box = agent.desktop.window(class_name="#32770")
+    text = "".join(child.title for child in box.children() if child.class_name == "Static")
+    assert (box.title, text) == ("Frage", "Der Verwaltungsserver möchte dieses Gerät neu starten. Jetzt neu starten?")
+    box.control("&Yes").click()
+    assert program.wait() == 1
 
 
 @pytest.mark.parametrize("product", ["OPX", "other"])
