@@ -91,6 +91,17 @@ bool contains(wstring_view text, wstring_view part) { return text.find(part) != 
 bool contains_nocase(string_view text, string_view part) { return contains(to_lower(text), to_lower(part)); }
 bool contains_nocase(wstring_view text, wstring_view part) { return contains(to_lower(text), to_lower(part)); }
 
+wstring_view extractTagValue(wstring_view line, wstring_view tag) {
+    const wstring name(tag);
+    const wstring opening = L"<" + name + L">";
+    // Lower case keeps the length of every character, so the positions hold in the line itself.
+    const size_t found = to_lower(line).find(to_lower(opening));
+    if (found == wstring_view::npos) return {};
+    const size_t start = found + opening.size();
+    const size_t end = line.find(L"</" + name + L">", start);
+    return line.substr(start, end == wstring_view::npos ? wstring_view::npos : end - start);
+}
+
 string to_lower(string_view text) { return mapped(text, lower); }
 wstring to_lower(wstring_view text) { return mapped(text, lower); }
 string to_upper(string_view text) { return mapped(text, upper); }

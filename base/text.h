@@ -63,6 +63,10 @@ template <class Number> std::optional<Number> parse_number(std::wstring_view tex
     return parse_number<Number>(narrow, base);
 }
 
+// The value of a tag in one line of a tag file: from behind the first opening tag of the name (found without case) to
+// the closing tag after it (found with case), or to the end of the line without one; empty without the opening tag.
+std::wstring_view extractTagValue(std::wstring_view line, std::wstring_view tag);
+
 // printf into a string of whatever length it takes.
 std::string vformat(const char* pattern, va_list arguments);
 #if defined(_WIN32) && !defined(__clang__)

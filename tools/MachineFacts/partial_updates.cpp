@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/text.h"
 #include "tools/common/text_files.h"
 
 namespace tools {
@@ -19,20 +20,12 @@ constexpr Field kFields[] = {
     {"InstalledOn", "Time Stamp"},
 };
 
-// Without a closing tag behind it, the value runs to the end of the line.
-QString extractTagValue(const QString& line, const QString& tag) {
-    const QString opening = '<' + tag + '>';
-    const int position = line.indexOf(opening, 0, Qt::CaseInsensitive);
-    if (position < 0) return {};
-    const int start = position + opening.size();
-    const int end = line.indexOf("</" + tag + '>');
-    return end < start ? line.mid(start) : line.mid(start, end - start);
-}
-
 std::optional<QString> fieldLine(const QString& line) {
     for (const Field& field : kFields) {
         if (line.contains(QString("<%1>").arg(field.historyTag))) {
-            return tagged(field.reportTag, extractTagValue(line, field.historyTag));
+            const std::wstring text = line.toStdWString();
+            const std::wstring_view value = vemo::extractTagValue(text, QString(field.historyTag).toStdWString());
+            return tagged(field.reportTag, QString::fromStdWString(std::wstring(value)));
         }
     }
     return std::nullopt;

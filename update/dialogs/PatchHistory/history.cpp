@@ -3,16 +3,9 @@
 #include <QFile>
 #include <QTextStream>
 
-namespace vemo::update {
+#include "base/text.h"
 
-QString extractTagValue(const QString& line, const QString& tag) {
-    const QString opening = '<' + tag + '>';
-    const int position = line.indexOf(opening);
-    if (position < 0) return {};
-    const int start = position + opening.size();
-    const int end = line.indexOf("</" + tag + '>', start);
-    return end < 0 ? line.mid(start) : line.mid(start, end - start);
-}
+namespace vemo::update {
 
 QVector<HistoryRow> history_rows(const QStringList& lines) {
     struct Column {
@@ -33,7 +26,9 @@ QVector<HistoryRow> history_rows(const QStringList& lines) {
         if (rows.isEmpty()) continue;  // a field before the first block belongs to no row
         for (const Column& column : kColumns) {
             if (line.contains(QString("<%1>").arg(column.tag))) {
-                rows.last().*column.field = extractTagValue(line, column.tag);
+                const std::wstring text = line.toStdWString();
+                rows.last().*column.field =
+                    QString::fromStdWString(std::wstring(extractTagValue(text, QString(column.tag).toStdWString())));
                 break;
             }
         }

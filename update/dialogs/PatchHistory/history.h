@@ -13,9 +13,6 @@ struct HistoryRow {
 
 QVector<HistoryRow> history_rows(const QStringList& lines);
 
-// The text between <tag> and </tag> in the line; without the closing tag the rest of the line.
-QString extractTagValue(const QString& line, const QString& tag);
-
 // The lines of the history file, read in the encoding that its byte-order mark names. None when it is missing.
 QStringList read_history(const QString& path);
 
