@@ -1,4 +1,6 @@
 """The helper library's system, model and tag-file tests, and what its 64-bit build does differently."""
+import time
+
 import pytest
 
 from harness.probe import wide_text
@@ -78,6 +80,8 @@ def test_facts_of_the_machine(device):
     module = probe.kernel32.GetModuleHandleW("libhostutil.dll").pointer
     vendor = probe.peek(probe.kernel32.GetProcAddress(module, b"VendorSign").pointer, 13)
     assert vendor[12] == 0 and kind == {b"GenuineIntel": 0, b"AuthenticAMD": 1, b"CentaurHauls": 2}.get(vendor[:12], -1)
-    assert library.xpwait(0) == 0
+    started = time.monotonic()
+    assert library.xpwait(1) == 0
+    assert time.monotonic() - started >= 1, "it counts seconds"
     assert library.winsys_set_privilege(b"SeShutdownPrivilege") == 0
     assert library.winsys_set_privilege(b"SeNoSuchPrivilege") == -2 and library.winsys_set_privilege(None) != 0

@@ -1,8 +1,11 @@
 """The helper library's service frame and service helpers under Wine's own service manager."""
 import shutil
+import struct
+from ctypes import c_uint32
 
 import pytest
 
+from harness.probe import wide_text
 from harness.waiting import wait_until
 
 pytestmark = pytest.mark.device(services=[])
@@ -66,8 +69,38 @@ def test_start_types_and_waits(device):
     assert "OpenService NoSuchService failed" in device.log
 
 
+def own_name(device):
+    name, size = bytearray(512), c_uint32(256)
+    assert device.probe.advapi32.GetUserNameW(name, size)
+    return wide_text(name)
+
+
+def pointer_size(device):
+    """The width of the probe's pointers: the buffer of a counted text follows two 16-bit lengths, aligned."""
+    counted = bytearray(b"\xff" * 16)
+    device.probe.ntdll.RtlInitUnicodeString(counted, "x")
+    return 8 if counted[4:8] == b"\xff" * 4 else 4
+
+
+def add_account(device, name):
+    """An ordinary account, added in the probe's own process."""
+    kernel32, user_privilege, script_flag = device.probe.kernel32, 1, 1
+    texts = []
+    for text in (name, "Pass-word-1"):
+        memory = kernel32.LocalAlloc(0x40, 2 * len(text) + 2).pointer
+        kernel32.lstrcpyW(memory, text)
+        texts.append(memory)
+    # Name, password, age, privilege, home folder, comment, flags and script path.
+    layout = "<QQIIQQI4xQ" if pointer_size(device) == 8 else "<IIIIIIII"
+    record = struct.pack(layout, *texts, 0, user_privilege, 0, 0, script_flag, 0)
+    assert device.probe.netapi32.NetUserAdd(None, 1, record, None) == 0
+
+
 def test_administrators(device):
     library = device.probe.libhostutil
     assert library.is_user_admin() == 1, "the device runs its programs as an administrator"
-    # Wine names Administrators among the local groups of any name, so only a missing name is refused here.
-    assert library.is_luser_admin("kiosk") == 1 and library.is_luser_admin(None) == 0
+    assert library.is_luser_admin(own_name(device)) == 1 and library.is_luser_admin(None) == 0
+    # An ordinary account has no administrators' group. Wine keeps the accounts that a process adds for that process
+    # alone, and names Administrators for any name that is not one of them.
+    add_account(device, "clerk")
+    assert library.is_luser_admin("clerk") == 0
