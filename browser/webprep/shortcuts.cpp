@@ -99,7 +99,7 @@ void create_browser_shortcuts(Settings& settings) {
     std::optional<vemo::ComApartment> com;
     for (const auto& [place, link_arguments] : links) {
         if (!is_wanted(settings, *place)) continue;
-        if (!com) com.emplace();
+        if (!com) com.emplace(COINIT_MULTITHREADED);
         create_at(link, *place, link_arguments);
     }
 }
