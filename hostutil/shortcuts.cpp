@@ -6,6 +6,7 @@
 
 #include "base/boundary.h"
 #include "base/com.h"
+#include "base/files.h"
 #include "hostutil/files.h"
 #include "hostutil/internal.h"
 
@@ -32,6 +33,31 @@ private:
     std::forward_list<std::wstring> texts_;
 };
 
+// The link's bytes go through the one safe file writer: saving through the link's own file interface also starts
+// whatever the system does with new links and waits for it.
+HRESULT save_link(IShellLinkW& shortcut, const wchar_t* link) {
+    ComPtr<IPersistStream> persist;
+    HRESULT result = shortcut.QueryInterface(IID_PPV_ARGS(&persist));
+    ComPtr<IStream> memory;
+    if (SUCCEEDED(result)) result = CreateStreamOnHGlobal(nullptr, TRUE, &memory);
+    if (SUCCEEDED(result)) result = persist->Save(memory.Get(), TRUE);
+    HGLOBAL block = nullptr;
+    if (SUCCEEDED(result)) result = GetHGlobalFromStream(memory.Get(), &block);
+    STATSTG status{};
+    if (SUCCEEDED(result)) result = memory->Stat(&status, STATFLAG_NONAME);
+    if (FAILED(result)) return result;
+
+    const void* bytes = GlobalLock(block);
+    if (!bytes) return HRESULT_FROM_WIN32(GetLastError());
+    const bool written = replace_file(
+        link, std::string_view(static_cast<const char*>(bytes), static_cast<size_t>(status.cbSize.QuadPart)));
+    const DWORD error = GetLastError();
+    GlobalUnlock(block);
+    if (!written) return HRESULT_FROM_WIN32(error);
+    SHChangeNotify(SHCNE_CREATE, SHCNF_PATHW, link, nullptr);
+    return S_OK;
+}
+
 }  // namespace
 
 HRESULT createShortCut(const wchar_t* target, const wchar_t* arguments, const wchar_t* link, const wchar_t* description,
@@ -49,9 +75,7 @@ HRESULT createShortCut(const wchar_t* target, const wchar_t* arguments, const wc
     if (is_given(working_folder)) shortcut->SetWorkingDirectory(working_folder);
     if (is_given(icon) && icon_index >= 0) shortcut->SetIconLocation(icon, icon_index);
 
-    ComPtr<IPersistFile> file;
-    result = shortcut.As(&file);
-    return FAILED(result) ? result : file->Save(link, TRUE);
+    return save_link(*shortcut.Get(), link);
 }
 
 int create_shortcut(const wchar_t* target, const wchar_t* link, const wchar_t* arguments, const wchar_t* icon,
