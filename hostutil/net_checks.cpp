@@ -1,10 +1,6 @@
 #include "hostutil/net_checks.h"
 
-#include "base/socket.h"
-// These need the types of winsock2.h, and each those of the one before.
-#include <ws2tcpip.h>
-
-#include <iphlpapi.h>
+#include "hostutil/dhcp_state.h"
 
 #include <icmpapi.h>
 
@@ -68,12 +64,7 @@ void log_address_list_failure(int error) {
 bool dhcp_is_enabled(const std::wstring& braced_guid) {
     const auto adapters = adapter_addresses(AF_UNSPEC);
     if (adapters.error()) log_address_list_failure(adapters.error());
-    for (const auto* adapter = adapters.get(); adapter; adapter = adapter->Next) {
-        const std::wstring name = from_ansi(adapter->AdapterName);
-        if (name.empty()) log_error_in_every_build(L"Can not convert Adaptername to unicode string");
-        if (equals_nocase(name, braced_guid)) return adapter->Flags & IP_ADAPTER_DHCP_ENABLED;
-    }
-    return false;
+    return dhcp_enabled_in(adapters.get(), braced_guid);
 }
 
 bool has_gateway(const std::string& braced_guid, const std::string& gateway) {
@@ -103,6 +94,15 @@ bool has_default_route(std::wstring_view gateway) {
 }
 
 }  // namespace
+
+bool vemo::hostutil::dhcp_enabled_in(const IP_ADAPTER_ADDRESSES* adapters, const std::wstring& braced_guid) {
+    for (const auto* adapter = adapters; adapter; adapter = adapter->Next) {
+        const std::wstring name = from_ansi(adapter->AdapterName);
+        if (name.empty()) log_error_in_every_build(L"Can not convert Adaptername to unicode string");
+        if (equals_nocase(name, braced_guid)) return adapter->Flags & IP_ADAPTER_DHCP_ENABLED;
+    }
+    return false;
+}
 
 int isIPConfigured(const wchar_t* braced_guid, const wchar_t* address) {
     if (!braced_guid || !address) return 0;

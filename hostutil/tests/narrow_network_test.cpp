@@ -5,6 +5,7 @@
 
 #include "hostutil/adapters.h"
 #include "hostutil/dhcp.h"
+#include "hostutil/dhcp_state.h"
 #include "hostutil/registry.h"
 #include "hostutil/wlan.h"
 
@@ -16,6 +17,21 @@ namespace {
 std::wstring key_of_real_adapter() {
     const IpTable<IP_INTERFACE_INFO> table(0, GetInterfaceInfo);
     return kNetworkClassKey + (L"\\" + std::wstring(std::wcschr(table->Adapter[0].Name, L'{')));
+}
+
+// Wine reports DHCP off for every adapter, so the list is made here.
+TEST(DhcpState, IsTheFlagOfTheAdapterOfThatNameInAnyCase) {
+    char wired_name[] = "{11111111-0000-0000-0000-000000000000}";
+    char wireless_name[] = "{22222222-AAAA-0000-0000-000000000000}";
+    IP_ADAPTER_ADDRESSES wired{}, wireless{};
+    wired.AdapterName = wired_name;
+    wired.Next = &wireless;
+    wireless.AdapterName = wireless_name;
+    wireless.Flags = IP_ADAPTER_DHCP_ENABLED;
+    EXPECT_TRUE(dhcp_enabled_in(&wired, L"{22222222-aaaa-0000-0000-000000000000}"));
+    EXPECT_FALSE(dhcp_enabled_in(&wired, L"{11111111-0000-0000-0000-000000000000}"));
+    EXPECT_FALSE(dhcp_enabled_in(&wired, L"{33333333-0000-0000-0000-000000000000}"));
+    EXPECT_FALSE(dhcp_enabled_in(nullptr, L"{22222222-aaaa-0000-0000-000000000000}"));
 }
 
 TEST(NarrowAdapters, AreCountedAndRemovedWithTheirKey) {
