@@ -23,12 +23,9 @@ TEST(Text, ATagValueRunsFromTheOpeningTagInAnyCaseToItsClosingTag) {
     const struct {
         std::wstring_view line, value;
     } cases[] = {
-        {L"\t<Name>base</Name>", L"base"},
-        {L"<NAME>base</Name>", L"base"},
-        {L"<Name>base</NAME>", L"base</NAME>"},
-        {L"<Name>base", L"base"},
-        {L"</Name><name>base</Name>", L"base"},
-        {L"<Names>base</Names>", L""},
+        {L"\t<Name>base</Name>", L"base"},      {L"<NAME>base</Name>", L"base"},
+        {L"<Name>base</NAME>", L"base</NAME>"}, {L"<Name>base", L"base"},
+        {L"</Name><name>base</Name>", L"base"}, {L"<Names>base</Names>", L""},
     };
     for (const auto& [line, value] : cases) EXPECT_EQ(extractTagValue(line, L"Name"), value) << to_utf8(line);
 }
