@@ -17,9 +17,11 @@ if errorlevel 1 goto failed
 rem Before the plug-ins go, as a provider still pointed at the wrapper would leave the logon screen without it.
 set "step=giving the wrapped credential providers their own libraries back (RegSeed -uc)"
 "%bin%\RegSeed.exe" -uc
+set "restored=%errorlevel%"
+call :find_wrapped_providers
+if defined wrapped goto failed
 rem 2: a wrapped provider has left the system since, so there is nothing to give back.
-if errorlevel 3 goto failed
-if errorlevel 1 if not errorlevel 2 goto failed
+if not "%restored%"=="0" if not "%restored%"=="2" goto failed
 
 if exist "%installer%\installed.txt" (
     set "step=taking back the registry values (RegSeed -u)"
@@ -43,6 +45,22 @@ for %%d in (LogonWrap libhostutil libcfgclient) do (
 )
 
 echo VEMO @PROJECT_VERSION@ is uninstalled.
+exit /b 0
+
+rem Names each saved credential provider whose class still loads the wrapper, and then sets "wrapped".
+:find_wrapped_providers
+set "wrapped="
+set "view="
+if exist "%SystemRoot%\SysWOW64\" set "view=/reg:64"
+for /f "tokens=1" %%p in ('reg query "HKLM\SYSTEM\VEMO\CredentialProviders" %view% 2^>nul ^| find "{"') do (
+    call :check_provider %%p
+)
+exit /b 0
+:check_provider
+reg query "HKLM\SOFTWARE\Classes\CLSID\%1\InprocServer32" /ve %view% 2>nul | find "LogonWrap.dll" >nul
+if errorlevel 1 exit /b 0
+>&2 echo The credential provider %1 still uses LogonWrap.dll, which therefore stays.
+set "wrapped=1"
 exit /b 0
 
 rem SERVICE PROGRAM OPTION. A running service cannot be removed, and stopping it can take a while.

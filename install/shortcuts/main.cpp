@@ -10,6 +10,7 @@
 #include "hostutil/convenience.h"
 #include "hostutil/files.h"
 #include "hostutil/shortcuts.h"
+#include "install/common/console.h"
 #include "install/common/profiles.h"
 #include "install/common/user_admin.h"
 
@@ -85,8 +86,9 @@ void print_help() {
 
 int wmain(int argc, wchar_t** argv) {
     using namespace vemo;
+    print_utf16_to_stdout();
     const std::wstring option = argc > 1 ? argv[1] : L"";
-    print(format(L"argc: %d\nargv[1]: %s\n", argc, option.c_str()));
+    print(format(L"argc: %d\nargv[1]: %s\n", argc, argc > 1 ? argv[1] : L"(null)"));
 
     BOOL administrator = FALSE;
     IsUserAdmin(&administrator);

@@ -53,9 +53,8 @@ STDMETHODIMP CVemoCredentialEvents::BeginFieldUpdates() { return forward_to_newe
 
 STDMETHODIMP CVemoCredentialEvents::EndFieldUpdates() { return forward_to_newer(&NewerHost::EndFieldUpdates); }
 
-// Unlike the others, this one keeps the sender that it was given.
-STDMETHODIMP CVemoCredentialEvents::SetFieldOptions(Sender sender, DWORD field, FieldOptions options) {
-    return forward_to_newer(&NewerHost::SetFieldOptions, sender, field, options);
+STDMETHODIMP CVemoCredentialEvents::SetFieldOptions(Sender, DWORD field, FieldOptions options) {
+    return forward_to_newer(&NewerHost::SetFieldOptions, credential_, field, options);
 }
 
 }  // namespace vemo::logon

@@ -29,7 +29,7 @@ public:
 
     STDMETHODIMP BeginFieldUpdates() override;
     STDMETHODIMP EndFieldUpdates() override;
-    STDMETHODIMP SetFieldOptions(Sender sender, DWORD field, FieldOptions options) override;
+    STDMETHODIMP SetFieldOptions(Sender, DWORD field, FieldOptions options) override;
 
 private:
     using Host = ICredentialProviderCredentialEvents;

@@ -29,7 +29,7 @@ def _from_bytes(kind, data):
 
 class Registry:
     def __init__(self, probe):
-        self._api = probe.advapi32
+        self._api, self._kernel32 = probe.advapi32, probe.kernel32
 
     @contextlib.contextmanager
     def _open(self, key, view, create=False):
@@ -87,3 +87,21 @@ class Registry:
 
     def values(self, key, view=64):
         return {name: self.get(key, name, view) for name in self._names(self._api.RegEnumValueW, key, view)}
+
+    @contextlib.contextmanager
+    def changes_refused(self, key, view=64):
+        """Meanwhile everyone may still read the key, but nobody may set its values, as with classes that Windows owns.
+        The other calls here open a key with all rights, so they work on this one only afterwards."""
+        self._give_access(key, view, "D:P(D;;0x2;;;WD)(A;;KA;;;WD)")
+        yield
+        self._give_access(key, view, "D:P(A;;KA;;;WD)")
+
+    def _give_access(self, key, view, rights):
+        root, _, path = key.partition("\\")
+        descriptor, handle = c_uint64(), c_uint64()
+        assert self._api.ConvertStringSecurityDescriptorToSecurityDescriptorW(rights, 1, descriptor, None)
+        write_dac = 0x40000 | _ACCESS[view] & 0x300
+        assert self._api.RegOpenKeyExW(_ROOTS[root], path, 0, write_dac, handle) == 0
+        assert self._api.RegSetKeySecurity(handle.value, 4, descriptor.value) == 0
+        self._api.RegCloseKey(handle.value)
+        self._kernel32.LocalFree(descriptor.value)

@@ -189,6 +189,19 @@ def test_credential_providers_get_their_libraries_back(device):
     assert not device.registry.exists(server.replace("{B}", "{A}"))
 
 
+@pytest.mark.parametrize("gone", ["{A}", "{E}"], ids=["gone-first", "gone-last"])
+def test_a_provider_left_on_the_wrapper_fails_the_run_beside_one_that_has_gone(device, gone):
+    refused, restored = (rf"HKLM\SOFTWARE\Classes\CLSID\{clsid}\InprocServer32" for clsid in ("{B}", "{D}"))
+    for server in (refused, restored):
+        device.registry.set(server, "", "LogonWrap.dll", view=64)
+    for provider in (gone, "{B}", "{D}"):
+        device.registry.set(r"HKLM\SYSTEM\VEMO\CredentialProviders", provider, r"C:\own.dll", view=64)
+    with device.registry.changes_refused(refused, view=64):
+        assert device.run("RegSeed", "-uc").returncode == 5
+    assert device.registry.get(refused, "", view=64) == "LogonWrap.dll"
+    assert device.registry.get(restored, "", view=64) == r"C:\own.dll"
+
+
 @pytest.mark.device(services=["cfgstored"])
 def test_credential_providers_wrapped_by_the_logon_filter_are_given_back(device):
     providers = {"{ABCDEF01-0002-0003-0405-060708090A0B}": (r"%SystemRoot%\other.dll", EXPAND_SZ),

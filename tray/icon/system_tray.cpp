@@ -109,9 +109,21 @@ bool CSystemTray::revealIcon() {
 }
 
 void CSystemTray::readdPendingIcon() {
-    if (!showPending_ || hidden_) return;
-    showPending_ = notifyShell(NIM_ADD, kCreationFlags);
-    hidden_ = !showPending_;
+    if (showPending_ && !hidden_) addAgain();
+}
+
+// A new taskbar, after the shell has restarted, knows none of the icons of before.
+void CSystemTray::onTaskbarCreated() {
+    if (enabled_ && (showPending_ || !removed_)) addAgain();
+}
+
+// An area that refuses leaves the icon pending, so that the next chance adds it.
+void CSystemTray::addAgain() {
+    if (notifyShell(NIM_ADD, kCreationFlags)) {
+        hidden_ = removed_ = showPending_ = false;
+    } else {
+        showPending_ = true;
+    }
 }
 
 void CSystemTray::copyTooltip(std::wstring_view text) {

@@ -99,7 +99,7 @@ private:
 
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
     LRESULT handleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void onTaskbarCreated() { readdPendingIcon(); }
+    void onTaskbarCreated();
     void onSettingChange(WPARAM setting);
     void onAnimationTimer(UINT_PTR timerId);
 
@@ -110,6 +110,7 @@ private:
     void copyTooltip(std::wstring_view text);
     bool changeToLoadedIcon(HANDLE image);
     void readdPendingIcon();
+    void addAgain();
 
     void loadLabels();
     bool showMenu();

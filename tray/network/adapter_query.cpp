@@ -24,8 +24,10 @@ Adapter toAdapter(const IP_ADAPTER_INFO& info) {
 
 bool AdapterQuery::grow(size_t size) {
     if (vemo::guarded(false, [&] { return buffer_.resize(size), true; })) return true;
-    xplogErr(kLogName, buffer_.empty() ? L"Error allocating memory needed to call GetAdaptersinfo"
-                                       : L"Error reallocating memory needed to call GetAdaptersinfo");
+    xplogErr(kLogName, L"%s%s",
+             buffer_.empty() ? L"Error allocating memory needed to call GetAdaptersinfo"
+                             : L"Error reallocating memory needed to call GetAdaptersinfo",
+             messageEnd_.c_str());
     return false;
 }
 
@@ -38,7 +40,7 @@ std::vector<Adapter> AdapterQuery::list() {
         error = GetAdaptersInfo(first(), &size);
     }
     if (error != ERROR_SUCCESS) {
-        xplogErr(kLogName, L"GetAdaptersInfo failed with error: %d", error);
+        xplogErr(kLogName, L"GetAdaptersInfo failed with error: %d%s", error, messageEnd_.c_str());
         return {};
     }
     std::vector<Adapter> adapters;

@@ -109,7 +109,7 @@ bool probeDnsServer(const std::wstring& server) {
 }
 
 std::optional<std::wstring> gatewayForAddress(const std::wstring& address) {
-    for (const Adapter& adapter : AdapterQuery().list()) {
+    for (const Adapter& adapter : AdapterQuery(L"\n").list()) {
         if (vemo::equals_nocase(adapter.address, address)) return adapter.gateway;
     }
     return std::nullopt;

@@ -12,6 +12,9 @@ void SettingsDialog::loadFrameLabels(const Store& store, const std::wstring& lan
     title_ = store.label(titleKey, language, titleFallback);
     okText_ = store.label(L"userinterface.message.ok", language, L"Ok");
     cancelText_ = store.label(L"userinterface.message.cancel", language, L"Cancel");
+    // Read now, as the store may be gone by the time that it refuses the settings.
+    notStoredText_ = store.label(L"userinterface.message.devicetray.notstored_msg", language,
+                                 L"The settings could not be stored. Nothing has been changed.");
 }
 
 void SettingsDialog::createFrame(winkit::Size size) {
@@ -28,7 +31,10 @@ void SettingsDialog::createButtons() {
 
 bool SettingsDialog::storeAndApply(const std::vector<Setting>& settings, const Program& tool,
                                    const std::vector<std::wstring>& arguments) {
-    if (!storeSettings(settings)) return false;
+    if (!storeSettings(settings)) {
+        run(kMessageTool, {L"-m", notStoredText_, L"-t", title_, L"-mt", L"ERROR"});
+        return false;
+    }
     run(tool, arguments);
     hide();
     return true;

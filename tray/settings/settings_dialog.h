@@ -20,8 +20,8 @@ protected:
     void createFrame(winkit::Size size);
     void createButtons();
 
-    // Stores the settings, runs the tool that applies them and hides the dialog. When the store fails, nothing happens
-    // but the log line, and the dialog stays open.
+    // Stores the settings, runs the tool that applies them and hides the dialog. When the store fails, the message tool
+    // tells the user so, no tool runs and the dialog stays open.
     bool storeAndApply(const std::vector<Setting>& settings, const Program& tool,
                        const std::vector<std::wstring>& arguments = {});
 
@@ -35,6 +35,7 @@ private:
     std::wstring title_;
     std::wstring okText_;
     std::wstring cancelText_;
+    std::wstring notStoredText_;
     winkit::Button okButton_;
     winkit::Button cancelButton_;
 };

@@ -1,20 +1,32 @@
 #include "tray/network/probes.h"
 
 #include <winsock2.h>
-// windns.h needs the types of winsock2.h.
+// windns.h and iphlpapi.h need the types of winsock2.h.
 #include <gtest/gtest.h>
+#include <iphlpapi.h>
 #include <windns.h>
 
 #include <algorithm>
 #include <future>
 
+#include "base/encoding.h"
+#include "base/files.h"
 #include "base/handles.h"
+#include "hostutil/convenience.h"
 
 namespace {
 
 const vemo::UniqueHandle silentServerAsked = vemo::make_event();
+ULONG adapterQueryFailure = ERROR_SUCCESS;
 
 }  // namespace
+
+// Takes the place of the system's adapter query, which it asks unless a failure is set.
+ULONG WINAPI GetAdaptersInfo(PIP_ADAPTER_INFO adapters, PULONG size) {
+    static const auto system =
+        vemo::find_export<ULONG(WINAPI*)(PIP_ADAPTER_INFO, PULONG)>(LoadLibraryW(L"iphlpapi.dll"), "GetAdaptersInfo");
+    return adapterQueryFailure != ERROR_SUCCESS ? adapterQueryFailure : system(adapters, size);
+}
 
 // Takes the place of the system's resolver: the last byte of the server's address chooses its behaviour.
 DNS_STATUS WINAPI DnsQuery_A(PCSTR name, WORD type, DWORD options, PIP4_ARRAY servers, PDNS_RECORD*, PVOID*) {
@@ -64,6 +76,15 @@ TEST(Probes, ReportTheTestDevicesAdapter) {
         EXPECT_TRUE(wired->gatewayReachable);
     }
     EXPECT_EQ(gatewayForAddress(L"192.0.2.99"), std::nullopt);
+}
+
+TEST(Probes, TheGatewayLookupEndsItsMessageWithALineEnd) {
+    adapterQueryFailure = ERROR_NOT_SUPPORTED;
+    EXPECT_EQ(gatewayForAddress(L"192.0.2.10"), std::nullopt);
+    adapterQueryFailure = ERROR_SUCCESS;
+    EXPECT_EQ(gatewayForAddress(L"192.0.2.10"), L"192.0.2.1");
+    const std::wstring log = vemo::decode_text(vemo::read_file(vemo::path_of(L"xplog_txt")).value_or(""));
+    EXPECT_NE(log.find(L"devicetray ERROR GetAdaptersInfo failed with error: 50\n\n"), log.npos);
 }
 
 }  // namespace

@@ -99,21 +99,31 @@ TEST_F(SystemTray, ChangesOfAHiddenIconWaitForItsReturn) {
     EXPECT_TRUE(DestroyIcon(CopyIcon(shell.shown.hIcon)));
 }
 
-TEST_F(SystemTray, OnlyAPendingIconIsAddedAgain) {
+TEST_F(SystemTray, ANewTaskbarGetsEveryIconBackThatTheProgramHasNotRemoved) {
     const auto send = [&](UINT message, WPARAM wParam) {
         SendMessageW(icon->notificationWindow(), message, wParam, 0);
         return takeActions();
     };
     const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
-    EXPECT_THAT(send(taskbarCreated, 0), IsEmpty());
+    EXPECT_THAT(send(taskbarCreated, 0), ElementsAre(NIM_ADD));
+    EXPECT_THAT(send(taskbarCreated, 0), ElementsAre(NIM_ADD));
 
+    // A taskbar that refuses the icon, or a refused put, leaves it pending for the next change of the work area.
+    shell.refuses = true;
+    EXPECT_THAT(send(taskbarCreated, 0), ElementsAre(NIM_ADD));
+    shell.refuses = false;
+    EXPECT_THAT(send(WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER), IsEmpty());
+    EXPECT_THAT(send(WM_SETTINGCHANGE, SPI_SETWORKAREA), ElementsAre(NIM_ADD));
+    EXPECT_THAT(send(WM_SETTINGCHANGE, SPI_SETWORKAREA), IsEmpty());
     shell.refuses = true;
     icon->putIcon();
     shell.refuses = false;
     takeActions();
-    EXPECT_THAT(send(WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER), IsEmpty());
     EXPECT_THAT(send(WM_SETTINGCHANGE, SPI_SETWORKAREA), ElementsAre(NIM_ADD));
-    EXPECT_THAT(send(taskbarCreated, 0), ElementsAre(NIM_ADD));
+
+    EXPECT_TRUE(icon->concealIcon());
+    takeActions();
+    EXPECT_THAT(send(taskbarCreated, 0), IsEmpty());
 }
 
 TEST_F(SystemTray, AnAnimationCyclesThroughItsIconsAndEndsByItself) {

@@ -161,7 +161,7 @@ TEST_P(LogonHost, ForwardsEveryEventWhileTheCredentialLives) {
     EXPECT_FORWARDED(events, OnCreatingWindow);
     EXPECT_FORWARDED(events, BeginFieldUpdates);
     EXPECT_FORWARDED(events, EndFieldUpdates);
-    EXPECT_FORWARDED(events, SetFieldOptions);
+    EXPECT_FORWARDED(events, SetFieldOptions, credential_.Get());
 
     EXPECT_EQ(credential_->UnAdvise(), S_OK);
     EXPECT_EQ(last_call, "UnAdvise");

@@ -82,6 +82,22 @@ def test_install_twice_then_uninstall_leaves_no_service_and_no_wrapped_provider(
     assert [target for target in PLUG_INS if bare.path(target).exists()] == []
 
 
+def test_uninstalling_keeps_the_wrapper_while_a_provider_still_uses_it(bare):
+    assert run_script(bare, "install.cmd")[0] == 0
+    # As the logon filter leaves a provider that it wrapped, beside one whose class has left the system since.
+    saved = r"HKLM\SYSTEM\VEMO\CredentialProviders"
+    bare.registry.set(saved, "{00000000-0000-0000-0000-000000000001}", PROVIDER_DLL, view=64)
+    bare.registry.set(saved, PROVIDER, PROVIDER_DLL, view=64)
+    bare.registry.set(server(PROVIDER), "", "LogonWrap.dll", view=64)
+    with bare.registry.changes_refused(server(PROVIDER), view=64):
+        code, output = run_script(bare, "uninstall.cmd")
+    assert code == 1
+    assert f"The credential provider {PROVIDER} still uses LogonWrap.dll, which therefore stays." in output
+    assert output.splitlines()[-1] == ("VEMO is not wholly uninstalled: giving the wrapped credential providers "
+                                       "their own libraries back (RegSeed -uc) failed.")
+    assert [target for target in PLUG_INS if not bare.path(target).exists()] == []
+
+
 def test_the_first_failure_stops_the_installation(bare):
     bare.write(r"D:\data", "a file where the folder should be")
     code, output = run_script(bare, "install.cmd")

@@ -14,10 +14,11 @@ HELP = ("-v print version\n-h print this help\n-create creates setuppanel deskto
         "-deleteall deletes all setuppanel desktop shortcuts\n")
 
 
-def shortcuts(device, *arguments):
-    program = device.run("shortcuts", *arguments)
+def shortcuts(device, *arguments, **options):
+    """What it printed, which is UTF-16."""
+    program = device.run("shortcuts", *arguments, **options)
     assert program.returncode == 0
-    return program.stdout
+    return program.output_bytes.decode("utf-16-le").replace("\r\n", "\n")
 
 
 def own_profile(device):
@@ -26,12 +27,13 @@ def own_profile(device):
 
 
 @pytest.mark.parametrize("arguments, output", [
-    ([], "argc: 1\nargv[1]: \n" + HELP),
+    ([], "argc: 1\nargv[1]: (null)\n" + HELP),
     (["-help"], "argc: 2\nargv[1]: -help\n" + HELP),
     (["-h"], "argc: 2\nargv[1]: -h\n"),
     (["-v", "more"], "argc: 3\nargv[1]: -v\nVersion 1.0\n"),
     (["-Create"], "argc: 2\nargv[1]: -Create\n"),
-], ids=["none", "-help", "-h", "-v", "-Create"])
+    (["-Łódź"], "argc: 2\nargv[1]: -Łódź\n"),
+], ids=["none", "-help", "-h", "-v", "-Create", "letters-beyond-ascii"])
 def test_what_it_prints(device, arguments, output):
     assert shortcuts(device, *arguments) == output
 

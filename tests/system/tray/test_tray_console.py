@@ -40,6 +40,14 @@ def test_runs_once_obeys_its_pipe_and_exits(device, console):
     assert console.program.wait() == 0
 
 
+def test_the_icon_comes_back_when_the_notification_area_starts_again(device, console):
+    console.start()
+    assert console.icon_shown()
+    for _ in range(2):
+        console.restart_notification_area()
+        wait_until(console.icon_shown, "the icon to come back")
+
+
 def test_the_menu_and_the_commands_follow_the_rights_of_the_moment(device, console):
     console.set_administrator(False)
     console.start()

@@ -122,29 +122,36 @@ def test_the_display_dialog_starts_from_the_store_and_stores_only_a_whole_mode(d
 
 
 @pytest.mark.device(boot=False)
-def test_a_store_that_refuses_or_is_down_leaves_the_dialog_open_and_nothing_changed(device):
+def test_a_store_that_refuses_or_is_down_leaves_the_dialog_open_and_says_so(device):
     definitions = device.path(r"C:\VEMO\etc\setup.def")
     fixed = definitions.read_bytes()
     for name in (b"frequency", b"layout"):
         fixed = fixed.replace(b"<%s>" % name, b"<%s> runtime=<false>" % name)
     definitions.write_bytes(fixed)
     device.boot()
+    device.store.set({"userinterface.language": "de_DE"})
     tools = device.double("hostcfg_exe"), device.double("cfgapply_exe")
+    message = device.double("popnote_exe")
     console = TrayConsole(device).start()
+    said = ["-m", "Die Einstellungen konnten nicht gespeichert werden. Es wurde nichts geändert."]
 
     # The refused key comes after one that the store took, or is the only one.
-    for dialog, box, entry, refused, unchanged, value in (
-            (DISPLAY, 1, "800x600@60", "x.xserver0.frequency", "x.xserver0.resolution", "1280x1024"),
-            (KEYBOARD, 0, "French", "userinterface.keyboard.layout", "userinterface.keyboard.layout", "us")):
+    for dialog, box, entry, refused, unchanged, value, title in (
+            (DISPLAY, 1, "800x600@60", "x.xserver0.frequency", "x.xserver0.resolution", "1280x1024",
+             "Anzeige einstellen"),
+            (KEYBOARD, 0, "Französisch", "userinterface.keyboard.layout", "userinterface.keyboard.layout", "us",
+             "Tastaturlayout ändern")):
         window = console.open(dialog)
         choose(window, controls(window, "ComboBox")[box], entry)
         press(window, OK)
         assert window.visible and f"Settings not stored ({refused})" in device.log
         assert device.store.get(unchanged) == value
+        assert message.calls[-1].arguments == [*said, "-t", title, "-mt", "ERROR"]
         press(window, CANCEL)
 
     device.service("cfgstored").stop()
     window = console.open(NETWORK)
     press(window, OK)
     assert window.visible and "Settings not stored (start)" in device.log
-    assert [tool.calls for tool in tools] == [[], []]
+    assert message.calls[-1].arguments == [*said, "-t", "Netzwerk einstellen", "-mt", "ERROR"]
+    assert [tool.calls for tool in tools] == [[], []] and len(message.calls) == 3

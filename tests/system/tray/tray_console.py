@@ -11,6 +11,7 @@ OK, CANCEL = 1, 2
 VK_TAB, VK_RETURN, VK_ESCAPE, VK_DOWN = 0x09, 0x0D, 0x1B, 0x28
 WM_NULL, WM_CHAR, WM_COMMAND, WM_LBUTTONDBLCLK, WM_RBUTTONUP, WM_TRAY_CALLBACK = 0, 0x102, 0x111, 0x203, 0x205, 0x800A
 BM_CLICK, CB_GETCURSEL, CB_SELECTSTRING, CB_SETCURSEL, CBN_SELENDOK = 0xF5, 0x147, 0x14D, 0x14E, 9
+NIM_MODIFY, NIM_DELETE, HWND_BROADCAST = 1, 2, 0xFFFF
 TCM_GETITEMCOUNT, TCM_SETCURFOCUS, TVM_GETNEXTITEM, TVM_GETITEMW, TVM_EXPAND = 0x1304, 0x1330, 0x110A, 0x113E, 0x1102
 
 
@@ -60,6 +61,22 @@ class TrayConsole:
 
     def shown(self):
         return [window.title for window in self.desktop.windows(class_name="WinkitWindow")]
+
+    def icon_shown(self):
+        """Whether the notification area knows the icon. Changing no field of it only asks that."""
+        return any(self._notify_shell(NIM_MODIFY, icon_id) for icon_id in (101, 1031))
+
+    def restart_notification_area(self):
+        """As the shell does when it starts again: it forgets every icon, then tells every program."""
+        for icon_id in (101, 1031):
+            self._notify_shell(NIM_DELETE, icon_id)
+        user32 = self.device.probe.user32
+        user32.SendNotifyMessageW(HWND_BROADCAST, user32.RegisterWindowMessageW("TaskbarCreated"), 0, 0)
+
+    def _notify_shell(self, action, icon_id):
+        # The size and the first fields of NOTIFYICONDATAW: the window and the icon's id.
+        record = bytearray(struct.pack("I4xQI", 976, self.main.handle, icon_id).ljust(976, b"\0"))
+        return self.device.probe.shell32.Shell_NotifyIconW(action, record)
 
     def mouse(self, message):
         # The icon has one of two ids, and ignores the other.
