@@ -8,6 +8,7 @@
 #include "base/pipe_server.h"
 #include "base/process.h"
 #include "base/registry.h"
+#include "base/security.h"
 
 namespace vemo {
 namespace {
@@ -164,6 +165,19 @@ TEST(PipeClient, BoundsTheWaitForTheReplyAndForAReader) {
     EXPECT_FALSE(write_pipe(client.get(), std::string(1 << 20, 'x'), 500));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(WAIT_TIMEOUT));
     deaf.get();
+}
+
+// Wine keeps no access list of a file beyond its modes, so what is shown here is which places are refused.
+TEST(Security, OnlyAPlainFolderIsAPlaceToWrite) {
+    const std::wstring folder = LR"(E:\product)";
+    ASSERT_TRUE(create_product_folder(folder));
+    EXPECT_TRUE(create_product_folder(folder)) << "again";
+    ASSERT_TRUE(create_folders(folder + LR"(\inner)"));
+    EXPECT_TRUE(is_trusted_folder(folder + LR"(\inner)"));
+    EXPECT_FALSE(is_trusted_folder(folder + LR"(\missing)"));
+    ASSERT_TRUE(replace_file(folder + LR"(\file)", ""));
+    EXPECT_FALSE(is_trusted_folder(folder + LR"(\file)"));
+    EXPECT_FALSE(create_product_folder(folder + LR"(\file)"));
 }
 
 }  // namespace
