@@ -1,5 +1,7 @@
 #include "base/pipe_server.h"
 
+#include <utility>
+
 #include "base/boundary.h"
 #include "base/security.h"
 #include "base/text.h"
@@ -8,6 +10,9 @@ namespace vemo {
 namespace {
 
 constexpr DWORD kClientTimeoutMs = 5000;
+constexpr DWORD kTakenNameRetryMs = 5000;
+// Keeps a lasting fault of the wait from spinning.
+constexpr DWORD kFailedWaitPauseMs = 100;
 
 // Pipe operations that a stop or a time-out can end. Each returns a Windows error code.
 class StoppablePipe {
@@ -61,10 +66,12 @@ private:
 UniqueHandle create_pipe(const PipeServer& server) {
     std::optional<SecurityAttributes> security;
     if (server.access && !security.emplace(server.access)) return {};
-    return UniqueHandle(CreateNamedPipeW(server.name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                         PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_REJECT_REMOTE_CLIENTS,
-                                         PIPE_UNLIMITED_INSTANCES, server.buffer_size, server.buffer_size,
-                                         kClientTimeoutMs, security ? security->get() : nullptr));
+    // Only the first instance of a name is ours; a process that made the name before us would keep its own access
+    // list and receive our clients.
+    return only_first_instance(UniqueHandle(CreateNamedPipeW(
+        server.name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+        PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_REJECT_REMOTE_CLIENTS, PIPE_UNLIMITED_INSTANCES,
+        server.buffer_size, server.buffer_size, kClientTimeoutMs, security ? security->get() : nullptr)));
 }
 
 void serve_client(const PipeServer& server, StoppablePipe& client) {
@@ -79,18 +86,38 @@ void serve_client(const PipeServer& server, StoppablePipe& client) {
     if (reply && client.write(*reply) == ERROR_SUCCESS) client.read(message, server.buffer_size);
 }
 
+bool is_taken(DWORD error) { return error == ERROR_ACCESS_DENIED || error == ERROR_PIPE_BUSY; }
+
 }  // namespace
 
 DWORD PipeServer::serve(HANDLE stop_event) const {
-    const UniqueHandle pipe = create_pipe(*this);
-    if (!pipe) return GetLastError();
+    UniqueHandle pipe = create_pipe(*this);
+    for (bool told = false; !pipe; pipe = create_pipe(*this)) {
+        const DWORD error = GetLastError();
+        if (!on_name_taken || !is_taken(error)) return error;
+        if (!std::exchange(told, true)) on_name_taken(error);
+        if (is_signalled(stop_event, kTakenNameRetryMs)) return ERROR_SUCCESS;
+    }
     StoppablePipe client(pipe.get(), stop_event);
     while (!is_signalled(stop_event)) {
-        if (const DWORD error = client.accept()) return is_signalled(stop_event) ? ERROR_SUCCESS : error;
-        guarded([&] { serve_client(*this, client); });
+        if (client.accept() == ERROR_SUCCESS) {
+            guarded([&] { serve_client(*this, client); });
+        } else if (is_signalled(stop_event, kFailedWaitPauseMs)) {
+            break;
+        }
         DisconnectNamedPipe(pipe.get());
     }
     return ERROR_SUCCESS;
+}
+
+UniqueHandle only_first_instance(UniqueHandle pipe) {
+    DWORD instances = 0;
+    if (!pipe ||
+        (GetNamedPipeHandleStateW(pipe.get(), nullptr, &instances, nullptr, nullptr, nullptr, 0) && instances == 1))
+        return pipe;
+    pipe.reset();
+    SetLastError(ERROR_ACCESS_DENIED);
+    return {};
 }
 
 std::optional<ControlRequest> parse_control_request(std::string_view message) {

@@ -24,9 +24,18 @@ struct PipeServer {
     // silence.
     std::function<void(DWORD error)> on_refusal;
 
-    // Serves until `stop_event` is set and returns 0, or returns the error that keeps the pipe from working.
+    // Told once when another process holds the name. The server then tries the name again now and then, until it is
+    // free or a stop comes; it never serves beside another server. Without it, a taken name ends serve().
+    std::function<void(DWORD error)> on_name_taken;
+
+    // Serves until `stop_event` is set and returns 0, or returns the error that keeps the pipe from being created.
+    // The one instance stays for the whole time: a failed wait for a client disconnects it and waits again.
     DWORD serve(HANDLE stop_event) const;
 };
+
+// Keeps a pipe instance that was created with FILE_FLAG_FIRST_PIPE_INSTANCE only when it is the name's one
+// instance: the count catches a system that lets the flag pass. None, with ERROR_ACCESS_DENIED, otherwise.
+UniqueHandle only_first_instance(UniqueHandle pipe);
 
 // A decimal code and its arguments, each ended by a tab.
 struct ControlRequest {

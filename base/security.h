@@ -5,12 +5,18 @@
 // sddl.h needs the types of windows.h.
 #include <sddl.h>
 
+#include <string>
+
 #include "base/handles.h"
 
 namespace vemo {
 
 // Full access for SYSTEM and Administrators; nothing inherited, nothing for anyone else.
 constexpr wchar_t kAdministratorsOnly[] = L"D:P(A;;GA;;;SY)(A;;GA;;;BA)";
+
+// The product's folders: owned by Administrators, full access for SYSTEM and Administrators, read and run for
+// Users, nothing inherited from the volume. What is made inside inherits it.
+constexpr wchar_t kProductFolder[] = L"O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
 
 // SECURITY_ATTRIBUTES from an SDDL text. Test it before use: without a descriptor an object is wide open.
 class SecurityAttributes {
@@ -27,5 +33,13 @@ private:
     Unique<PSECURITY_DESCRIPTOR, LocalFree> descriptor_;
     SECURITY_ATTRIBUTES attributes_;
 };
+
+// Makes a folder with the access list of kProductFolder. False, with the last error, when that fails or when
+// something else than a plain folder is in its place already.
+[[nodiscard]] bool create_product_folder(const std::wstring& path);
+
+// Whether a privileged program may write into `path`: each folder on its full path is a plain one (no junction,
+// mount point or link), and the last is owned by Administrators, by SYSTEM or by the account that we run as.
+[[nodiscard]] bool is_trusted_folder(const std::wstring& path);
 
 }  // namespace vemo

@@ -4,6 +4,7 @@
 
 #include "base/boundary.h"
 #include "base/encoding.h"
+#include "base/pipe_client.h"
 #include "base/text.h"
 #include "hostutil/internal.h"
 #include "hostutil/opening.h"
@@ -137,10 +138,10 @@ int logToLogFile(const wchar_t* log_name, const wchar_t* message, int level) {
 
 int sendDataToLogonDebugPipe(const wchar_t* text) {
     if (!text) return -1;
-    // Anyone may listen there, so the listener is not allowed to act as us.
-    const UniqueHandle pipe(CreateFileW(L"\\\\.\\pipe\\VemoLogonDebug", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                        SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
-    return pipe && write_all(pipe.get(), utf16_bytes(text)) ? 0 : -1;
+    // Anyone may listen there: the listener may not act as us, nor hold our line, the logon host's too, for long.
+    constexpr DWORD kDebugPipeWriteMs = 1000;
+    const UniqueHandle pipe = open_pipe(L"\\\\.\\pipe\\VemoLogonDebug", GENERIC_WRITE, 0);
+    return guarded(-1, [&] { return pipe && write_pipe(pipe.get(), utf16_bytes(text), kDebugPipeWriteMs) ? 0 : -1; });
 }
 
 void ErrorExit(const wchar_t* what_failed) {

@@ -4,6 +4,7 @@
 
 #include "base/boundary.h"
 #include "base/encoding.h"
+#include "base/pipe_client.h"
 #include "hostutil/internal.h"
 
 using namespace vemo;
@@ -74,10 +75,11 @@ int service_pipe_send(const wchar_t* pipe, int request, int value) {
     else
         std::snprintf(message, sizeof message, "%d\t", code);
 
-    char reply[kMessageSize + 1] = "";
-    DWORD size = 0;
-    if (!CallNamedPipeW(pipe, message, kMessageSize, reply, kMessageSize, &size, kControlPipeWaitMs)) return kFailed;
-    return std::strtol(reply, nullptr, 10);
+    // A stop with its wait is answered only once the worker has gone, so the reply has no bound of its own.
+    const std::optional<std::string> reply = guarded(std::optional<std::string>(), [&] {
+        return call_pipe(pipe, std::string_view(message, kMessageSize), kMessageSize, kControlPipeWaitMs, INFINITE);
+    });
+    return reply ? std::strtol(reply->c_str(), nullptr, 10) : kFailed;
 }
 
 int showMessage(const wchar_t* line, int blocked) {

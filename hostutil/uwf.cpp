@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "base/boundary.h"
+#include "base/encoding.h"
 #include "base/handles.h"
+#include "base/pipe_client.h"
 #include "base/text.h"
 #include "hostutil/files.h"
 #include "hostutil/internal.h"
@@ -37,11 +39,12 @@ std::optional<int> take_number(const wchar_t*& rest) {
 std::optional<Reply> uwf_pipe_request(std::wstring request) {
     if (request.size() >= kMessageCharacters) return std::nullopt;
     request.resize(kMessageCharacters);
-    wchar_t reply[kMessageCharacters + 1] = {};
     constexpr DWORD kBytes = kMessageCharacters * sizeof(wchar_t);
-    DWORD received = 0;
-    if (!CallNamedPipeW(kPipe, request.data(), kBytes, reply, kBytes, &received, kPipeWaitMs)) return std::nullopt;
-    const wchar_t* rest = reply;
+    // The service answers once the filter has done what it was asked, which has no bound that we could know.
+    const std::optional<std::string> bytes = call_pipe(kPipe, utf16_bytes(request), kBytes, kPipeWaitMs, INFINITE);
+    if (!bytes) return std::nullopt;
+    const std::wstring reply = from_utf16_bytes(*bytes);
+    const wchar_t* rest = reply.c_str();
     return Reply{take_number(rest), take_number(rest)};
 }
 

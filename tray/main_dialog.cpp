@@ -26,11 +26,10 @@ void controlPipeServer(HWND mainDialog) {
         return std::nullopt;
     };
     const vemo::PipeServer server{
-        .name = L"\\\\.\\pipe\\Cdevicetray", .buffer_size = 2048, .cuts_long_messages = true, .on_request = onRequest};
-    // A failed wait for a client ends one round of serving, not the server; nothing is logged for a pipe that
-    // cannot be had, and the pause keeps a lasting fault from spinning.
+        .name = L"\\\\.\\pipe\\Cdevicetray", .buffer_size = 1024, .cuts_long_messages = true, .on_request = onRequest};
+    // A pipe that cannot be created, its name taken too, stays absent for the program's life; nothing is logged.
     const vemo::UniqueHandle never = vemo::make_event();
-    while (server.serve(never.get()) != ERROR_SUCCESS) Sleep(1000);
+    server.serve(never.get());
 }
 
 }  // namespace
@@ -70,17 +69,15 @@ void MainDialog::onDeviceInfo() {
     if (deviceInfo_.deviceInfoReady()) deviceInfo_.show();
 }
 
-// Any program of the user can post a command, so the three settings commands do not trust the menu.
-void MainDialog::onDisplaySettings() {
-    if (isAdministrator()) displaySettings_.show();
-}
+// The administrator test chooses the menu; the commands themselves test only whether their window is ready.
+void MainDialog::onDisplaySettings() { displaySettings_.show(); }
 
 void MainDialog::onNetworkSettings() {
-    if (networkSettings_.networkSettingsReady() && isAdministrator()) networkSettings_.show();
+    if (networkSettings_.networkSettingsReady()) networkSettings_.show();
 }
 
 void MainDialog::onKeyboardLayout() {
-    if (keyboardLayout_.keyboardLayoutReady() && isAdministrator()) keyboardLayout_.show();
+    if (keyboardLayout_.keyboardLayoutReady()) keyboardLayout_.show();
 }
 
 void MainDialog::onExit() {

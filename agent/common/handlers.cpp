@@ -16,6 +16,7 @@
 #include "base/command_line.h"
 #include "base/encoding.h"
 #include "base/files.h"
+#include "base/security.h"
 #include "base/text.h"
 #include "cfgstore/client/session.h"
 #include "hostutil/convenience.h"
@@ -151,8 +152,14 @@ int store_server_certificate(const vlist_list& children, agent_session& session,
         answer(response, "ERROR: CRC does not match");
         return -1;
     }
-    // A cut write must not leave the device without its old trust.
-    if (!replace_file(ca_file(session), text)) {
+    // A cut write must not leave the device without its old trust, and only administrators may change that trust.
+    SecurityAttributes security(kAdministratorsOnly);
+    FileReplacement file(ca_file(session), security ? security.get() : nullptr);
+    if (!security || !file) {
+        answer(response, "ERROR: Unable to open certificate file");
+        return -1;
+    }
+    if (!file.write(text) || !file.commit()) {
         answer(response, "ERROR: Unable to write certificate");
         return -1;
     }

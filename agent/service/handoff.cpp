@@ -6,7 +6,9 @@
 #include "agent/common/handoff.h"
 #include "base/command_line.h"
 #include "base/handles.h"
+#include "base/pipe_server.h"
 #include "base/process.h"
+#include "base/security.h"
 #include "hostutil/convenience.h"
 #include "hostutil/logging.h"
 #include "hostutil/service_host.h"
@@ -101,11 +103,14 @@ int hand_over(SOCKET listener, HANDLE pipe, const Process& worker, const agent_s
 }  // namespace
 
 UniqueHandle create_worker_pipe() {
-    UniqueHandle pipe(CreateNamedPipeA(kWorkerPipe, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                                       PIPE_UNLIMITED_INSTANCES, kWorkerPipeBuffer, kWorkerPipeBuffer, 500, nullptr));
-    if (!pipe) xplogErrA("Can not create krt worker pipe");
-    return pipe;
+    // The workers run as we do, so nobody else need open the pipe: a user who could would stop every hand-off.
+    SecurityAttributes security(kAdministratorsOnly);
+    if (!security) return {};
+    // A name made by another process first is not ours to serve.
+    return only_first_instance(UniqueHandle(
+        CreateNamedPipeA(kWorkerPipe, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                         PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                         PIPE_UNLIMITED_INSTANCES, kWorkerPipeBuffer, kWorkerPipeBuffer, 500, security.get())));
 }
 
 int hand_off_to_worker(SOCKET listener, HANDLE pipe, int mode, const agent_session& session) {

@@ -23,6 +23,7 @@ namespace vemo::agent {
 namespace {
 
 constexpr const char* kServiceName = "rmagent_service";
+constexpr int kPipeRetryMs = 5000;
 
 bool stopping(const AgentService& service) {
     const int control = service.last_control;
@@ -68,8 +69,12 @@ void agent_service_main(icservice_descA* record) {
     xplogProcessName = service.name;
     xplogDbgA("Starting service %s", service.name);
     if (!start_detached(uptime_thread)) xplogErrA("Cannot start uptime thread\n");
-    const UniqueHandle pipe = create_worker_pipe();
-    if (!pipe) return;
+    UniqueHandle pipe = create_worker_pipe();
+    if (!pipe) xplogErrA("Can not create krt worker pipe (code %lu); trying again later", GetLastError());
+    for (; !pipe; pipe = create_worker_pipe()) {
+        if (stopping(service)) return;
+        icservice_sleep(kPipeRetryMs);
+    }
     agent_service_loop(service, pipe.get());
 }
 

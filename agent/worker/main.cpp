@@ -29,7 +29,9 @@ void worker_usage() {
 
 HANDLE open_handoff_pipe() {
     for (;;) {
-        const HANDLE pipe = CreateFileA(kWorkerPipe, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        // Whoever serves the name may learn who we are, but not act as us.
+        const HANDLE pipe = CreateFileA(kWorkerPipe, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                        SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
         if (pipe != INVALID_HANDLE_VALUE) return pipe;
         if (GetLastError() != ERROR_PIPE_BUSY || !WaitNamedPipeA(kWorkerPipe, 1000)) give_up();
     }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 
 #include "base/files.h"
+#include "base/pipe_client.h"
 #include "base/pipe_server.h"
 #include "base/process.h"
 #include "base/registry.h"
+#include "base/security.h"
 
 namespace vemo {
 namespace {
@@ -102,6 +105,79 @@ TEST(PipeServer, OutlivesBadClientsAndStopsWhenTold) {
 
     SetEvent(stop.get());
     EXPECT_EQ(result.get(), 0u);
+}
+
+UniqueHandle squat(const wchar_t* name) {
+    return UniqueHandle(CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE,
+                                         PIPE_UNLIMITED_INSTANCES, 64, 64, 0, nullptr));
+}
+
+TEST(PipeServer, NeverServesBesideAnotherProcessThatHoldsItsName) {
+    const wchar_t* const name = LR"(\\.\pipe\base_taken)";
+    UniqueHandle squatter = squat(name);
+    ASSERT_TRUE(squatter);
+    const UniqueHandle stop = make_event();
+    const PipeServer once{.name = name, .on_request = [](auto) { return std::string("served"); }};
+    EXPECT_EQ(once.serve(stop.get()), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+    std::atomic<int> told = 0;
+    PipeServer patient = once;
+    patient.on_name_taken = [&](DWORD) { ++told; };
+    auto result = std::async(std::launch::async, [&] { return patient.serve(stop.get()); });
+    for (int attempt = 0; attempt < 3000 && told == 0; ++attempt) Sleep(10);
+    EXPECT_EQ(told, 1);
+    squatter.reset();
+    EXPECT_EQ(call(name, "ping"), "served");
+    EXPECT_EQ(told, 1) << "told once";
+    SetEvent(stop.get());
+    EXPECT_EQ(result.get(), 0u);
+}
+
+// Serves one client: reads its message and answers it with "ok", or not at all.
+bool serve_one(HANDLE pipe, bool answer) {
+    if (!ConnectNamedPipe(pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) return false;
+    char request[64];
+    DWORD size = 0;
+    if (!ReadFile(pipe, request, sizeof request, &size, nullptr)) return false;
+    return !answer || WriteFile(pipe, "ok", 2, &size, nullptr);
+}
+
+// Under Wine a server may always act as its client, whatever the client allowed, so that is not shown here.
+TEST(PipeClient, BoundsTheWaitForTheReplyAndForAReader) {
+    const wchar_t* const name = LR"(\\.\pipe\base_client)";
+    const UniqueHandle pipe = squat(name);
+    ASSERT_TRUE(pipe);
+    auto served = std::async(std::launch::async, [&] { return serve_one(pipe.get(), true); });
+    EXPECT_EQ(call_pipe(name, "ping", 64, 30'000, 30'000), "ok");
+    EXPECT_TRUE(served.get());
+    DisconnectNamedPipe(pipe.get());
+
+    auto silent = std::async(std::launch::async, [&] { return serve_one(pipe.get(), false); });
+    EXPECT_FALSE(call_pipe(name, "ping", 64, 30'000, 500));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_TRUE(silent.get());
+    DisconnectNamedPipe(pipe.get());
+
+    // A reader that never reads: the write gives up once the pipe's buffer is full.
+    auto deaf = std::async(std::launch::async, [&] { return ConnectNamedPipe(pipe.get(), nullptr); });
+    const UniqueHandle client = open_pipe(name, GENERIC_WRITE, 30'000);
+    ASSERT_TRUE(client);
+    EXPECT_FALSE(write_pipe(client.get(), std::string(1 << 20, 'x'), 500));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(WAIT_TIMEOUT));
+    deaf.get();
+}
+
+// Wine keeps no access list of a file beyond its modes, so what is shown here is which places are refused.
+TEST(Security, OnlyAPlainFolderIsAPlaceToWrite) {
+    const std::wstring folder = LR"(E:\product)";
+    ASSERT_TRUE(create_product_folder(folder));
+    EXPECT_TRUE(create_product_folder(folder)) << "again";
+    ASSERT_TRUE(create_folders(folder + LR"(\inner)"));
+    EXPECT_TRUE(is_trusted_folder(folder + LR"(\inner)"));
+    EXPECT_FALSE(is_trusted_folder(folder + LR"(\missing)"));
+    ASSERT_TRUE(replace_file(folder + LR"(\file)", ""));
+    EXPECT_FALSE(is_trusted_folder(folder + LR"(\file)"));
+    EXPECT_FALSE(create_product_folder(folder + LR"(\file)"));
 }
 
 }  // namespace

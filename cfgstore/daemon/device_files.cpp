@@ -11,6 +11,8 @@
 namespace vemo::cfgstore {
 namespace {
 
+// The folder is on the drive that the service starts on. Only one that administrators own is written to.
+constexpr wchar_t kDeviceFolder[] = L"/wfs";
 constexpr wchar_t kKeymapFile[] = L"/wfs/syskeymap";
 constexpr wchar_t kPasswordFile[] = L"/wfs/systemkey";
 constexpr wchar_t kChecksumFile[] = L"/wfs/systemmd5";
@@ -21,6 +23,13 @@ bool replace_private_file(const std::wstring& path, std::string_view content) {
     if (!security) return false;
     FileReplacement file(path, security.get());
     return file.write(content) && file.commit();
+}
+
+bool is_device_folder_trusted() {
+    if (is_trusted_folder(kDeviceFolder)) return true;
+    xplogErrA("Warning: %s is not a plain folder of the administrators; its files stay as they are\n",
+              to_ansi(kDeviceFolder).c_str());
+    return false;
 }
 
 }  // namespace
@@ -89,11 +98,13 @@ void DeviceFiles::record_actions(const std::string& file_name, std::string_view 
 }
 
 void DeviceFiles::save_keymap(std::string_view layout) {
+    if (!is_device_folder_trusted()) return;
     if (!replace_file(kKeymapFile, layout)) xplogInf(kLogName, L"Warning: Can not write keymap file");
 }
 
 void DeviceFiles::save_system_password(std::string_view password) {
     // The redirection keeps the access list of a file that is already there.
+    if (!is_device_folder_trusted()) return;
     if (!replace_private_file(kPasswordFile, password) || !replace_private_file(kChecksumFile, "")) return;
     const std::wstring interpreter = environment_variable(L"ComSpec").value_or(L"cmd.exe");
     const std::optional<DWORD> exit_code = run_process(L"\"" + interpreter + L"\" /c " + kChecksumCommand);
@@ -105,6 +116,7 @@ void DeviceFiles::save_system_password(std::string_view password) {
 }
 
 void DeviceFiles::remove_system_password() {
+    if (!is_device_folder_trusted()) return;
     remove_file(kPasswordFile);
     remove_file(kChecksumFile);
 }

@@ -104,8 +104,12 @@ unsigned serve_pipe() {
             return std::nullopt;
         },
         .on_refusal = [](DWORD error) { kLog.error(L"Refused a pipe request (code %lu)", error); },
+        .on_name_taken =
+            [](DWORD error) {
+                kLog.error(L"Another process holds the pipe's name (code %lu); trying again later", error);
+            },
     };
-    // A pipe instance whose wait has failed is useless: the server makes a new one.
+    // A pipe that cannot be created at all is tried a few times more.
     while (const DWORD error = server.serve(stop_event())) {
         if (++failures >= kPipeAttempts) {
             kLog.error(L"CreateNamedPipe failed (code %lu)", error);

@@ -4,6 +4,7 @@
 
 #include "base/files.h"
 #include "base/handles.h"
+#include "base/security.h"
 #include "devservices/bootprepd/flows.h"
 #include "devservices/bootprepd/host_name.h"
 #include "devservices/bootprepd/log.h"
@@ -65,12 +66,15 @@ void format_data_drives() {
                       [](const std::wstring&, int run, int) { kLog.error(L"Formating f: failed! try: %i", run); });
 }
 
+// The new volume's root lets every user add and change files; the data folder has the product's access list, and
+// what is made inside inherits it.
 void create_data_folders() {
-    for (const wchar_t* key : {L"e_data_path", L"e_data_vmo"}) {
-        const std::wstring folder = vemo::path_of(key);
-        if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-            kLog.error(L"CreateDirectory %s failed! GetLastError(): %i", folder, static_cast<int>(GetLastError()));
-    }
+    const std::wstring data = vemo::path_of(L"e_data_path");
+    if (!vemo::create_product_folder(data))
+        kLog.error(L"CreateDirectory %s failed! GetLastError(): %i", data, static_cast<int>(GetLastError()));
+    const std::wstring inner = vemo::path_of(L"e_data_vmo");
+    if (!CreateDirectoryW(inner.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        kLog.error(L"CreateDirectory %s failed! GetLastError(): %i", inner, static_cast<int>(GetLastError()));
 }
 
 void empty_profiles() {

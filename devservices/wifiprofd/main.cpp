@@ -67,6 +67,10 @@ void serve_pipe() {
         .access = vemo::kAdministratorsOnly,
         .on_request = answer,
         .on_refusal = [](DWORD error) { xplogErrA("Refused a control request: error %lu", error); },
+        .on_name_taken =
+            [](DWORD error) {
+                xplogErrA("Another process holds the control pipe's name: error %lu; trying again later", error);
+            },
     };
     if (const DWORD error = server.serve(service->stopping.get()))
         xplogErrA("Could not serve the control pipe: error %lu", error);

@@ -6,6 +6,25 @@ set "source=%~dp0VEMO"
 set "product=C:\VEMO"
 set "bin=C:\VEMO\bin"
 set "installer=C:\VEMO\Installer"
+set "log=C:\VEMO\upd\xplog.txt"
+rem The setup store writes its device files to \wfs of the drive that services start on.
+set "wfs=%SystemDrive%\wfs"
+set "icacls=%SystemRoot%\System32\icacls.exe"
+
+rem Services run what lies here as SYSTEM, so only administrators may change it: SYSTEM and Administrators have full
+rem access, Users read and run, and nothing is inherited from the volume, which lets every user add and change files.
+rem A folder that a user made beforehand becomes the administrators'; one that leads elsewhere ends the installation.
+set "step=giving the product's folders their access list"
+for %%f in ("%product%" D:\data E:\data "%wfs%") do (
+    call :refuse_link "%%~f"
+    if errorlevel 1 goto failed
+    if not exist "%%~f\*" mkdir "%%~f"
+    if not exist "%%~f\*" goto failed
+    "%icacls%" "%%~f" /setowner *S-1-5-32-544 /q >nul
+    if errorlevel 1 goto failed
+    "%icacls%" "%%~f" /inheritance:r /grant:r "*S-1-5-18:(OI)(CI)F" "*S-1-5-32-544:(OI)(CI)F" "*S-1-5-32-545:(OI)(CI)RX" /q >nul
+    if errorlevel 1 goto failed
+)
 
 set "step=copying the product into %product%"
 if /i not "%source%"=="%product%" (
@@ -14,10 +33,18 @@ if /i not "%source%"=="%product%" (
 )
 
 set "step=making the data folders"
-for %%f in (D:\data E:\data "%product%\upd" "%product%\var\temp") do (
+for %%f in ("%product%\upd" "%product%\var\temp") do (
+    call :refuse_link "%%~f"
+    if errorlevel 1 goto failed
     if not exist "%%~f\*" mkdir "%%~f"
     if not exist "%%~f\*" goto failed
 )
+
+rem Every program, the user's too, appends its lines to the log.
+set "step=opening the log to every program"
+if not exist "%log%" type nul > "%log%"
+"%icacls%" "%log%" /grant "*S-1-5-32-545:(R,AD)" /q >nul
+if errorlevel 1 goto failed
 
 rem The filter, once registered, points every credential provider at the bare name LogonWrap.dll, which the logon
 rem host looks for in the system folder, beside the libraries it needs. So they are there first. A 32-bit cmd reaches
@@ -66,6 +93,13 @@ if not errorlevel 1 exit /b 0
 "%bin%\%2.exe" %3 >nul
 sc query %1 >nul 2>&1
 exit /b
+
+rem FOLDER. Fails when it is a junction, a mount point or a link.
+:refuse_link
+set "attributes=-"
+for %%a in ("%~1") do set "attributes=-%%~aa"
+if not "%attributes:l=%"=="%attributes%" exit /b 1
+exit /b 0
 
 :failed
 >&2 echo VEMO is not installed: %step% failed.

@@ -1,7 +1,9 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "cfgstore/client/icnet.h"
 #include "cfgstore/client/session.h"
+#include "cfgstore/client/uio.h"
 #include "hostutil/appliance.h"
 #include "logon/LogonFilter/restriction.h"
 #include "logon/common/plugin_files.h"
@@ -21,6 +23,11 @@ bool isKrtLogonOnly() {
         kLog.error(L"Can not connect to cfgstored!");
         return false;
     }
+    // The logon host waits for the filter: a store that takes the question but never answers holds it this long.
+    constexpr int kStoreAnswerMs = 3000;
+    const int socket = store.record()->stream->descriptor;
+    icnet_socket_set_read_timeout(socket, kStoreAnswerMs);
+    icnet_socket_set_write_timeout(socket, kStoreAnswerMs);
     return equals_nocase(store.get(L"auth.login.vemokrt").value_or(L""), L"true");
 }
 

@@ -1,5 +1,7 @@
 #include "logon/common/session_gate.h"
 
+#include "base/encoding.h"
+#include "base/pipe_client.h"
 #include "hostutil/files.h"
 #include "logon/common/plugin_files.h"
 
@@ -27,10 +29,11 @@ void tell_session_gate(std::wstring message, int wait_seconds) {
         return;
     }
     message.resize(kMessageBytes / sizeof(wchar_t));
-    char reply[kMessageBytes];
-    DWORD reply_size = 0;
-    CallNamedPipeW(LR"(\\.\pipe\SessGate)", message.data(), kMessageBytes, reply, sizeof reply, &reply_size,
-                   kPipeTimeoutMs);
+    // The logon host waits for us, so a service that takes the report but never answers holds it only this long.
+    const bool answered =
+        call_pipe(LR"(\\.\pipe\SessGate)", utf16_bytes(message), kMessageBytes, kPipeTimeoutMs, kPipeTimeoutMs)
+            .has_value();
+    if (!answered) kLog.error(L"SessGate did not answer (code %lu)", GetLastError());
 }
 
 }  // namespace vemo::logon

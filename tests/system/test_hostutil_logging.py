@@ -85,6 +85,15 @@ def test_without_a_listener_nothing_fails(device):
     assert library.logToLogFile("prog", None, 2) == library.logToEventLog("prog", "text", 9) == -1
 
 
+def test_a_listener_that_never_reads_holds_no_line_for_long(device):
+    duplex, messages = 3, 6
+    assert device.probe.kernel32.CreateNamedPipeW(r"\\.\pipe\VemoLogonDebug", duplex, messages, 1, 16, 16, 0, None) != -1
+    switch(device, 2, debug=1)
+    assert device.probe.libhostutil.sendDataToLogonDebugPipe("x" * 1_000_000) == -1
+    assert device.probe.libhostutil.xplogErr("prog", "%s", "after the deaf listener") == 1
+    assert "after the deaf listener" in device.log
+
+
 @pytest.mark.device(services=[], debug="+eventlog")
 def test_the_event_log_takes_levels_0_to_3(device):
     library = device.probe.libhostutil

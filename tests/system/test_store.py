@@ -263,7 +263,7 @@ def test_a_taken_port_stops_the_service(device):
 
 def test_keymap_and_password_files(device):
     folder = device.path(r"C:\wfs")
-    folder.mkdir()
+    folder.mkdir(exist_ok=True)
     md5sum = device.double("md5sum", output="the checksum")
     start(device)
     transact("set userinterface.keyboard.layout <de>", "set userinterface.user0.password <1234567890123>",
@@ -274,6 +274,23 @@ def test_keymap_and_password_files(device):
 
     transact("resetvalue userinterface.user0.password_enabled")
     assert [file.name for file in folder.iterdir()] == ["syskeymap"]
+
+
+def test_a_device_folder_that_leads_elsewhere_gets_no_file_and_loses_none(device):
+    elsewhere = device.path(r"C:\elsewhere")
+    elsewhere.mkdir()
+    kept = device.write(r"C:\elsewhere\systemkey", "kept")
+    folder = device.path(r"C:\wfs")
+    if folder.exists():
+        folder.rmdir()
+    folder.symlink_to(elsewhere)
+    md5sum = device.double("md5sum", output="the checksum")
+    start(device)
+    transact("set userinterface.keyboard.layout <de>", "set userinterface.user0.password <1234567890123>",
+             "set userinterface.user0.password_enabled <true>")
+    transact("resetvalue userinterface.user0.password_enabled")
+    assert [file.name for file in elsewhere.iterdir()] == ["systemkey"] and kept.read_text() == "kept"
+    assert not md5sum.calls and "is not a plain folder of the administrators" in device.log
 
 
 def test_bad_input_and_bad_clients_harm_nobody_else(device):

@@ -82,7 +82,15 @@ std::optional<std::string> answer(std::string_view message) {
 }
 
 DWORD WINAPI control_thread(void*) {
-    const PipeServer server{.name = L"\\\\.\\pipe\\Cpkgservice", .buffer_size = 1024, .on_request = answer};
+    const PipeServer server{
+        .name = L"\\\\.\\pipe\\Cpkgservice",
+        .buffer_size = 1024,
+        .on_request = answer,
+        .on_name_taken =
+            [](DWORD error) {
+                xplogErrA("Error: another process holds the control pipe's name: %ld; trying again later", long(error));
+            },
+    };
     if (const DWORD error = server.serve(state.stop_control.get()))
         xplogErrA("Error: cannot create named pipe: %ld", long(error));
     if (worker_runs()) {

@@ -120,6 +120,10 @@ void first_boot(const WorkerControl& control) {
             [](DWORD error) {
                 if (error == ERROR_MORE_DATA) refuse_long_request();
             },
+        .on_name_taken =
+            [](DWORD error) {
+                xplogErrA("Error: another process holds the request pipe's name: %ld; trying again later", long(error));
+            },
     };
     if (const DWORD error = server.serve(control.wake)) xplogErrA("Error: cannot create named pipe: %ld", long(error));
 }

@@ -212,6 +212,24 @@ TEST_P(LogonHost, ReportsOnlyADomainUserAndNeverThePassword) {
     EXPECT_EQ(log_on(L"CORP\\anna:secret"), kInnerResult) << "without the pipe";
 }
 
+TEST_P(LogonHost, ASessionServiceThatNeverAnswersHoldsTheLogonOnlyForAWhile) {
+    ASSERT_NO_FATAL_FAILURE(take_credential());
+    ASSERT_TRUE(create_folders(LR"(Z:\states)") && replace_file(LR"(Z:\states\sessgate_running.ini)", ""));
+    const UniqueHandle released = make_event();
+    const PipeServer gate{.name = LR"(\\.\pipe\SessGate)", .buffer_size = 4096, .on_request = [&](auto) {
+                              WaitForSingleObject(released.get(), INFINITE);
+                              return "0";
+                          }};
+    const UniqueHandle stop = make_event();
+    auto serving = std::async(std::launch::async, [&] { return gate.serve(stop.get()); });
+    for (int attempt = 0; attempt < 3000 && !WaitNamedPipeW(gate.name.c_str(), 10); ++attempt) Sleep(10);
+
+    EXPECT_EQ(log_on(L"CORP\\anna:secret"), kInnerResult);
+    SetEvent(released.get());
+    SetEvent(stop.get());
+    serving.get();
+}
+
 TEST_P(LogonHost, ABrokenProviderGivesTheHostAnError) {
     const std::pair<const wchar_t*, HRESULT> paths[] = {
         {LR"(C:\missing.dll)", E_UNEXPECTED},

@@ -80,3 +80,14 @@ def test_a_stranger_on_the_hand_off_pipe_gets_no_socket(agent):
     assert not kernel32.ReadFile(stranger, bytearray(400), 400, read, None) and read == bytearray(4)
     kernel32.CloseHandle(stranger)
     wait_until(lambda: not agent.processes("fleet_worker"), "the workers to end")
+
+
+def test_a_hand_off_pipe_that_another_process_holds_is_never_used(agent):
+    service = agent.service("rmagent_service")
+    service.stop()
+    wait_until(lambda: not agent.processes("fleet_agent"), "the service's process to end")
+    squatter = agent.pipe_double("krt_worker_comm")
+    service.start()
+    agent.wait_for_log("Can not create krt worker pipe")
+    assert discover(agent, timeout=3) is None and not agent.processes("fleet_worker")
+    assert not squatter.requests

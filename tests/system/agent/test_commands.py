@@ -153,6 +153,16 @@ def test_store_certificate_checks_its_crc(agent, server, crc, response):
     script(server, confirmed(), certificate_answer(pem, crc))
     assert server.command("store_certificate").response == response
     assert (agent.path("e_data_server_crt").read_bytes() == pem) == (response == "OK")
+    if response == "OK":
+        # Wine keeps an access list as the file's modes: one for administrators and SYSTEM alone leaves none to others.
+        assert agent.path("e_data_server_crt").stat().st_mode & 0o007 == 0
+
+
+def test_a_certificate_file_that_cannot_be_opened_is_named_so(agent, server):
+    # The new content goes to a sibling first, which a folder of that name keeps from being opened.
+    agent.path(PATHS["e_data_server_crt"] + ".new~").mkdir()
+    script(server, confirmed(), certificate_answer(Authority().pem()))
+    assert server.command("store_certificate").response == "ERROR: Unable to open certificate file"
 
 
 def test_release_forgets_the_server(agent, server):

@@ -115,3 +115,12 @@ def test_bad_requests_get_no_answer_and_the_service_stops_with_its_worker(device
     assert service.control(1)
     # How fast it stops is measured in ./dev bench.
     service.wait_for("stopped")
+
+
+@pytest.mark.device(services=["cfgstored"])
+def test_a_pipe_name_that_another_process_holds_is_not_served(device):
+    squatter = device.pipe_double("Cwifiprofd", b"squatter")
+    device.service("wifiprofd").start()
+    device.wait_for_log("Another process holds the control pipe's name")
+    assert control(device, b"255\t") == b"squatter" and len(squatter.requests) == 1
+    assert device.service("wifiprofd").state == "running"

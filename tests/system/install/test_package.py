@@ -3,6 +3,7 @@ import pytest
 
 from harness import image
 from harness.layout import BUILD, PRODUCT, TEST_FOLDER
+from harness.recorder import Recorder
 
 SERVICES = ("cfgstored", "rmagent_service", "pkg-service", "wifiprofd", "bootprepd")
 FILTER_KEYS = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Authentication\Credential Provider Filters"
@@ -10,6 +11,7 @@ FILTER = "{4C2A9E51-7B3D-4F60-A1D8-93E5C07B6F12}"
 PROVIDER = "{ABCDEF03-0002-0003-0405-060708090A0B}"
 PROVIDER_DLL = r"C:\windows\system32\provider.dll"
 SYSTEM, WOW = r"C:\windows\system32", r"C:\windows\syswow64"
+ACCESS_STEP = "giving the product's folders their access list"
 # The credential plug-ins of each width, and where they come from in the product's bin folder.
 PLUG_INS = {rf"{SYSTEM}\LogonWrap.dll": r"x64\LogonWrap.dll", rf"{SYSTEM}\libhostutil64.dll": "libhostutil64.dll",
             rf"{WOW}\LogonWrap.dll": "LogonWrap.dll", rf"{WOW}\libhostutil.dll": "libhostutil.dll",
@@ -101,5 +103,27 @@ def test_uninstalling_keeps_the_wrapper_while_a_provider_still_uses_it(bare):
 def test_the_first_failure_stops_the_installation(bare):
     bare.write(r"D:\data", "a file where the folder should be")
     code, output = run_script(bare, "install.cmd")
-    assert (code, output.splitlines()[-1]) == (1, "VEMO is not installed: making the data folders failed.")
+    assert (code, output.splitlines()[-1]) == (1, f"VEMO is not installed: {ACCESS_STEP} failed.")
     assert installed_services(bare) == [] and not bare.registry.exists(r"HKLM\SOFTWARE\VEMO\AGENT\PATHS")
+
+
+def test_the_folders_get_an_access_list_of_their_own_and_one_that_leads_elsewhere_stops_the_installation(bare):
+    # A 32-bit cmd reaches the tool of its own width. Wine runs its own tool unless told to run the file.
+    icacls, _ = (Recorder(bare, rf"{folder}\icacls.exe") for folder in (SYSTEM, WOW))
+    bare.registry.set(r"HKCU\Software\Wine\DllOverrides", "icacls.exe", "native")
+    assert run_script(bare, "install.cmd")[0] == 0
+    calls = [call.arguments for call in icacls.calls]
+    protected = ["/inheritance:r", "/grant:r", "*S-1-5-18:(OI)(CI)F", "*S-1-5-32-544:(OI)(CI)F",
+                 "*S-1-5-32-545:(OI)(CI)RX", "/q"]
+    for folder in (PRODUCT, r"D:\data", r"E:\data", r"C:\wfs"):
+        assert [folder, "/setowner", "*S-1-5-32-544", "/q"] in calls and [folder, *protected] in calls, folder
+        assert bare.path(folder).is_dir()
+    assert calls[-1] == [r"C:\VEMO\upd\xplog.txt", "/grant", "*S-1-5-32-545:(R,AD)", "/q"]
+
+    elsewhere = bare.path(r"C:\elsewhere")
+    elsewhere.mkdir()
+    bare.path(r"C:\wfs").rmdir()
+    bare.path(r"C:\wfs").symlink_to(elsewhere)
+    code, output = run_script(bare, "install.cmd")
+    assert (code, output.splitlines()[-1]) == (1, f"VEMO is not installed: {ACCESS_STEP} failed.")
+    assert len(icacls.calls) == len(calls) + 6, "the folders before the link only"

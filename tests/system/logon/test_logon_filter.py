@@ -1,4 +1,7 @@
 """The credential provider filters, called by a small logon host."""
+import socket
+import threading
+
 import pytest
 
 from harness.registry import EXPAND_SZ
@@ -78,6 +81,21 @@ def test_only_the_servers_provider_is_left_where_the_setting_says_so(device):
         assert allowed(device, OTHER, SERVER_PROVIDER, **options) == flags, options
     device.service("cfgstored").stop()
     assert allowed(device, OTHER, SERVER_PROVIDER) == "11"
+
+
+@pytest.mark.device(services=[])
+def test_a_store_and_a_session_service_that_take_the_question_and_never_answer_hold_the_logon_only_for_a_while(
+        device):
+    device.registry.set(server_key(OTHER), "", "other.dll")
+    device.write("sessgate_running_ini")
+    never = threading.Event()
+    gate = device.pipe_double("SessGate", reply=lambda _: never.wait(300) and None)
+    with socket.create_server(("127.0.0.1", 7001)):
+        try:
+            assert allowed(device, OTHER, SERVER_PROVIDER) == "11"
+        finally:
+            never.set()
+    assert len(gate.requests) == 1 and "Can not connect to cfgstored!" not in device.log
 
 
 @pytest.mark.device(services=[])

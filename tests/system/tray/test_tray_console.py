@@ -48,12 +48,17 @@ def test_the_icon_comes_back_when_the_notification_area_starts_again(device, con
         wait_until(console.icon_shown, "the icon to come back")
 
 
-def test_the_menu_and_the_commands_follow_the_rights_of_the_moment(device, console):
+def test_the_menu_follows_the_rights_of_the_moment_and_the_commands_only_the_readiness(device, console):
     console.set_administrator(False)
     console.start()
+    checks = len(device.double("admincheck_exe", exit_code=0).calls)
     for command in (DISPLAY, NETWORK, KEYBOARD):
         console.command(command)
-    assert console.shown() == []
+    assert sorted(console.shown()) == sorted(TITLES[command] for command in (DISPLAY, NETWORK, KEYBOARD))
+    assert len(device.double("admincheck_exe", exit_code=0).calls) == checks
+    for window in device.desktop.windows(class_name="WinkitWindow"):
+        window.close()
+    wait_until(lambda: console.shown() == [], "the windows to hide")
     assert page_count(console.open(INFO)) == 4
 
     console.set_administrator(True)
