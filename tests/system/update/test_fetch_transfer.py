@@ -69,14 +69,15 @@ def test_a_failed_download_keeps_the_file_that_was_there(device, tmp_path):
 
 
 def test_credentials_are_sent_and_never_shown(device, tmp_path):
-    package(tmp_path / "private", "private", 1, "")
-    with HttpServer(tmp_path, credentials=("admin", "Pa55word"), address=DEVICE) as source:
-        address = source.url("private").replace("http://", "http://admin:Pa55word@")
+    # The password holds "/" and "@", percent-encoded; the path holds an "@" as it stands.
+    package(tmp_path / "private@2", "private", 1, "")
+    with HttpServer(tmp_path, credentials=("admin", "Pa55/w@rd"), address=DEVICE) as source:
+        address = source.url("private@2").replace("http://", "http://admin:Pa55%2Fw%40rd@")
         result = fetch(device, address)
         assert result.returncode == 1, said(result)
-        assert [path for _, path, _ in source.requests] == ["/private/catalog%2Elua", "/private/manifest%2Elua",
-                                                            "/private/script%2Elua"]
+        assert [path for _, path, _ in source.requests] == ["/private%402/catalog%2Elua", "/private%402/manifest%2Elua",
+                                                            "/private%402/script%2Elua"]
         broken = fetch(device, "gopher://admin:Pa55word@host/x")
     for text in (result.stderr, broken.stderr, device.log):
-        assert "Pa55word" not in text and "YWRtaW46UGE1NXdvcmQ=" not in text
+        assert "Pa55" not in text and "YWRtaW46UGE1NS93QHJk" not in text
     assert "ERROR: cannot open URL: gopher://admin@host/x: 10000" in broken.stderr

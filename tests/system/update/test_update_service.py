@@ -4,8 +4,9 @@ import pytest
 from harness import wait_until
 from harness.write_filter import WriteFilter
 
-URL, SECRET = "ftp://updater:s3cr:et@192.0.2.1/updates/thin client", "s3cr:et"
-WITHOUT_SECRET = "ftp://updater:@192.0.2.1/updates/thin client"
+# A password with ":", "/" and "@", the last two percent-encoded, and an "@" in the path.
+URL, SECRET = "ftp://updater:s3cr:e%2Ft%40@192.0.2.1/updates@2/thin client", "s3cr:e/t@"
+WITHOUT_SECRET = "ftp://updater:@192.0.2.1/updates@2/thin client"
 NOTICE = "-c userinterface.message.rebootonchanges -mt INFORMATION"
 
 
@@ -64,7 +65,8 @@ def test_an_update_goes_through_its_three_boots(make_device, windows):
     assert write_filter.switches == ["disable", "enable"] and write_filter.on_at_next_boot
     for key in ("update_ini", "upd_finish_ini", "fbwf_disabled_ini", "update_message"):
         assert text(device, key) is None, key
-    assert SECRET not in device.log + "".join(call.command_line for call in device.calls)
+    for secret in (SECRET, "s3cr:e%2Ft"):
+        assert secret not in device.log + "".join(call.command_line for call in device.calls)
 
 
 def test_a_filter_that_was_off_stays_off(device):

@@ -35,6 +35,32 @@ TEST(Source, Parsing) {
     EXPECT_EQ(update_url_parse(url, "gopher://host/x"), 87);
 }
 
+TEST(Source, TheAuthorityEndsAtItsFirstSlash) {
+    const struct {
+        const char* text;
+        const char* user;
+        const char* password;
+        const char* host;
+        long port;
+        const char* path;
+    } cases[] = {
+        {"http://host:8080/pkgs@2", "", "", "host", 8080, "pkgs@2"},
+        {"ftp://me:p%2Fw%40rd%3A@host/pkgs", "me", "p/w@rd:", "host", 0, "pkgs"},
+        {"ftp://me:raw@pw@host:21/a@b/c:d@e", "me", "raw@pw", "host", 21, "a@b/c:d@e"},
+        {"http://a%40b@host", "a@b", "", "host", 0, ""},
+    };
+    for (const auto& c : cases) {
+        update_url_t url;
+        ASSERT_EQ(update_url_parse(url, c.text), 0) << c.text;
+        EXPECT_EQ(url.user, c.user) << c.text;
+        EXPECT_EQ(url.password, c.password) << c.text;
+        EXPECT_EQ(url.host, c.host) << c.text;
+        EXPECT_EQ(url.port, c.port) << c.text;
+        EXPECT_EQ(url.path, c.path) << c.text;
+    }
+    EXPECT_EQ(without_password("ftp://me:p%2Fw@host/a:b@c"), "ftp://me@host/a:b@c");
+}
+
 TEST(Source, EscapingAndChildren) {
     EXPECT_EQ(url_escape("my pkg/a.b\xE4"), "my%20pkg/a%2Eb%E4");
     update_url_t parent;
