@@ -75,8 +75,8 @@ def test_credentials_are_sent_and_never_shown(device, tmp_path):
         address = source.url("private@2").replace("http://", "http://admin:Pa55%2Fw%40rd@")
         result = fetch(device, address)
         assert result.returncode == 1, said(result)
-        assert [path for _, path, _ in source.requests] == ["/private%402/catalog%2Elua", "/private%402/manifest%2Elua",
-                                                            "/private%402/script%2Elua"]
+        assert [path for _, path, _ in source.requests] == ["/private@2/catalog.lua", "/private@2/manifest.lua",
+                                                            "/private@2/script.lua"]
         broken = fetch(device, "gopher://admin:Pa55word@host/x")
     for text in (result.stderr, broken.stderr, device.log):
         assert "Pa55" not in text and "YWRtaW46UGE1NS93QHJk" not in text
