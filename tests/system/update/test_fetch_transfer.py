@@ -1,7 +1,10 @@
 """pkg-fetch over HTTPS and FTP, with credentials, and downloads that break off."""
+import os
+
 import pytest
 
 from harness.servers import DEVICE, CertificateAuthority, FtpServer, HttpServer
+from system.test_faults import DataDrive
 from test_fetch import fetch, journal, package, said
 
 pytestmark = pytest.mark.device(services=[])
@@ -66,6 +69,19 @@ def test_a_failed_download_keeps_the_file_that_was_there(device, tmp_path):
     assert "Cannot get file: Unknown error" in said(result)
     assert good.read_bytes() == b"the good file"
     assert sorted(path.name for path in good.parent.glob("data.bin*")) == ["data.bin"]
+
+
+def test_an_install_that_cannot_be_written_names_the_cause(device, tmp_path):
+    package(tmp_path / "big", "big", 1, r"""
+        PKG:install("files/big.bin", "D:\\big.bin")
+    """)
+    (tmp_path / "big/files").mkdir()
+    (tmp_path / "big/files/big.bin").write_bytes(os.urandom(1_000_000))
+    with HttpServer(tmp_path, address=DEVICE) as source, DataDrive(device, "full"):
+        result = fetch(device, source.url("big"))
+    assert result.returncode == 2
+    disk_full = 112
+    assert f"Unable to get file (files/big.bin) from the package (Code: {disk_full})" in said(result), said(result)
 
 
 def test_credentials_are_sent_and_never_shown(device, tmp_path):
