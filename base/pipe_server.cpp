@@ -61,10 +61,11 @@ private:
 UniqueHandle create_pipe(const PipeServer& server) {
     std::optional<SecurityAttributes> security;
     if (server.access && !security.emplace(server.access)) return {};
+    SECURITY_ATTRIBUTES* const attributes = security ? security->get() : server.security;
     return UniqueHandle(CreateNamedPipeW(server.name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
                                          PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_REJECT_REMOTE_CLIENTS,
                                          PIPE_UNLIMITED_INSTANCES, server.buffer_size, server.buffer_size,
-                                         kClientTimeoutMs, security ? security->get() : nullptr));
+                                         kClientTimeoutMs, attributes));
 }
 
 void serve_client(const PipeServer& server, StoppablePipe& client) {

@@ -8,7 +8,6 @@
 #include "base/files.h"
 #include "base/pipe_server.h"
 #include "base/process.h"
-#include "base/security.h"
 #include "base/text.h"
 #include "hostutil/convenience.h"
 #include "hostutil/fbwf.h"
@@ -16,6 +15,7 @@
 #include "hostutil/pipes.h"
 #include "hostutil/system.h"
 #include "hostutil/wlan.h"
+#include "update/service/pipe_security.h"
 #include "update/service/request_file.h"
 #include "update/service/sealed_secret.h"
 #include "update/service/write_filter.h"
@@ -103,10 +103,12 @@ void refuse_long_request() {
 }
 
 void first_boot(const WorkerControl& control) {
+    RequestPipeSecurity security;
+    if (!security) return;
     const PipeServer server{
         .name = L"\\\\.\\pipe\\pkg-service",
         .buffer_size = kRequestSize,
-        .access = kAdministratorsOnly,
+        .security = security.get(),
         .on_request = [&](std::string_view message) -> std::optional<std::string> {
             const std::string_view url = message.substr(0, message.find('\0'));
             if (url.size() >= kRequestSize) {
