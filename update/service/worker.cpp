@@ -44,6 +44,16 @@ int switch_filter_off() {
     return fbwf_next_state();
 }
 
+// What the first boot noted of the filter when it switched it off. The appliance switch keeps its own note in the
+// same file, "enable" or "disable", which is not ours to act on.
+std::optional<int> filter_state_before() {
+    const std::optional<std::string> text = read_file(path_of(L"fbwf_disabled_ini"));
+    const std::optional<std::string> value = text ? request_value(*text, "wf") : std::nullopt;
+    return value ? parse_number<int>(*value) : std::nullopt;
+}
+
+bool remove_own_filter_note() { return !filter_state_before() || remove_file(path_of(L"fbwf_disabled_ini")); }
+
 // Takes an update back that cannot go on: without this every later logon would wait for it.
 void abandon_request(std::optional<int> ewf) {
     remove_file(path_of(L"update_message"));
@@ -53,14 +63,7 @@ void abandon_request(std::optional<int> ewf) {
         xplogErrA("Error: cannot enable FBWF protection: %ld\n", long(GetLastError()));
         return;
     }
-    remove_file(path_of(L"fbwf_disabled_ini"));
-}
-
-// What the first boot noted of the filter when it switched it off.
-std::optional<int> filter_state_before() {
-    const std::optional<std::string> text = read_file(path_of(L"fbwf_disabled_ini"));
-    const std::optional<std::string> value = text ? request_value(*text, "wf") : std::nullopt;
-    return value ? parse_number<int>(*value) : std::nullopt;
+    remove_own_filter_note();
 }
 
 void take_request(const std::string& url) {
@@ -184,8 +187,7 @@ void switch_filter_back_on() {
         return;
     }
     if (fbwf_volume_enable() != 0) xplogErrA("Error: cannot enable FBWF protection: %ld\n", long(GetLastError()));
-    if (!remove_file(path_of(L"fbwf_disabled_ini")))
-        xplogErrA("Error: Cannot remove status file (code: %ld)\n", long(GetLastError()));
+    if (!remove_own_filter_note()) xplogErrA("Error: Cannot remove status file (code: %ld)\n", long(GetLastError()));
 }
 
 void third_boot() {
@@ -207,7 +209,7 @@ void update_worker(const WorkerControl& control) {
     if (!is_file(path_of(L"update_ini"))) {
         // A last boot that ended between taking the request back and switching the filter on left the device
         // unprotected.
-        if (is_file(path_of(L"fbwf_disabled_ini"))) switch_filter_back_on();
+        if (filter_state_before()) switch_filter_back_on();
         first_boot(control);
     } else if (!is_file(path_of(L"upd_finish_ini"))) {
         second_boot();

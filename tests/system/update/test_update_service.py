@@ -101,13 +101,20 @@ def test_an_interrupted_update_keeps_its_files_for_the_next_boot(device):
     assert not device.went_down
 
 
-def test_a_last_boot_cut_short_still_switches_the_filter_on(device):
-    # The last boot had taken the request back when it ended: only the note of the switched-off filter is left.
+@pytest.mark.parametrize("note, ours", [('wf="1"\n', True), ("enable", False), ("disable", False)])
+def test_a_last_boot_cut_short_still_switches_the_filter_on(device, note, ours):
+    # The last boot had taken the request back when it ended: only the note of the switched-off filter is left. The
+    # appliance switch keeps its own note, "enable" or "disable", in the same file: that one stays as it is.
     write_filter = WriteFilter(device, on=False)
-    device.write("fbwf_disabled_ini", 'wf="1"\n')
+    device.write("fbwf_disabled_ini", note)
     start_worker(device)
-    wait_until(lambda: text(device, "fbwf_disabled_ini") is None, "the note to go")
-    assert write_filter.switches == ["enable"] and write_filter.on_at_next_boot
+    wait_until(lambda: device.probe.kernel32.WaitNamedPipeW(r"\\.\pipe\pkg-service", 0), "the request pipe")
+    if ours:
+        assert text(device, "fbwf_disabled_ini") is None
+        assert write_filter.switches == ["enable"] and write_filter.on_at_next_boot
+    else:
+        assert text(device, "fbwf_disabled_ini") == note
+        assert write_filter.switches == [] and not write_filter.on_at_next_boot
     # The worker then waits for the next update.
     assert device.call_pipe("Cpkgservice", b"257\t10000\t") == b"0"
     assert not device.went_down
