@@ -205,6 +205,15 @@ void third_boot() {
 
 }  // namespace
 
+void clear_markers_without_request() {
+    if (is_file(path_of(L"update_ini"))) return;
+    for (const wchar_t* key : {L"upd_finish_ini", L"update_message"}) {
+        const std::wstring path = path_of(key);
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        remove_file(path);
+    }
+}
+
 void update_worker(const WorkerControl& control) {
     if (!is_file(path_of(L"update_ini"))) {
         // A last boot that ended between taking the request back and switching the filter on left the device
