@@ -71,3 +71,11 @@ def test_administrators(device):
     assert library.is_user_admin() == 1, "the device runs its programs as an administrator"
     # Wine names Administrators among the local groups of any name, so only a missing name is refused here.
     assert library.is_luser_admin("kiosk") == 1 and library.is_luser_admin(None) == 0
+
+
+def test_the_products_services_are_installed_in_one_frame(device):
+    # Wine keeps no recovery actions (it takes them and forgets them), so only the description that the frame sets
+    # beside them is seen here. The key is the same in both registry views.
+    for name in ("cfgstored", "rmagent_service", "bootprepd", "wifiprofd", "pkg-service"):
+        key = rf"HKLM\SYSTEM\CurrentControlSet\Services\{name}"
+        assert device.registry.get(key, "Description") == "VEMO Service", name
