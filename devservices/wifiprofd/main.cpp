@@ -96,7 +96,13 @@ int install() {
     std::printf("Install %ls service.\n", kServiceName);
     const int result =
         icservice_install_full(kServiceName, L"VEMOSERVICES", kServiceType, SERVICE_AUTO_START, L"cfgstored\0");
-    if (result != 0) xplogErrA("Could not install %ls service\n", kServiceName);
+    if (result != 0) {
+        xplogErrA("Could not install %ls service\n", kServiceName);
+        return result;
+    }
+    // A crashed service comes back a minute later.
+    icservice_add_description(kServiceName);
+    icservice_add_failure_action(kServiceName);
     return result;
 }
 

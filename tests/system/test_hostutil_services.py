@@ -104,3 +104,11 @@ def test_administrators(device):
     # alone, and names Administrators for any name that is not one of them.
     add_account(device, "clerk")
     assert library.is_luser_admin("clerk") == 0
+
+
+def test_the_products_services_are_installed_in_one_frame(device):
+    # Wine keeps no recovery actions (it takes them and forgets them), so only the description that the frame sets
+    # beside them is seen here. The key is the same in both registry views.
+    for name in ("cfgstored", "rmagent_service", "bootprepd", "wifiprofd", "pkg-service"):
+        key = rf"HKLM\SYSTEM\CurrentControlSet\Services\{name}"
+        assert device.registry.get(key, "Description") == "VEMO Service", name

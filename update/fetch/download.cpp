@@ -54,8 +54,10 @@ int package_download(update_url_t& source, const std::string& source_path, const
     if (!replacement) return kTransferFailed;
     Sink sink{replacement};
     if (update_transfer(source, source_path, write_to_file, &sink) != 0) {
-        SetLastError(sink.error);
-        return kTransferFailed;
+        // The cause goes to the caller as the result, which a script's message shows as its code.
+        const DWORD cause = sink.error != ERROR_SUCCESS ? sink.error : GetLastError();
+        SetLastError(ERROR_SUCCESS);
+        return cause != ERROR_SUCCESS ? static_cast<int>(cause) : kTransferFailed;
     }
     if (!response_is_good(source)) {
         SetLastError(ERROR_SUCCESS);

@@ -21,7 +21,8 @@ enum DownloadResult {
 };
 
 // Fetches `source_path` of the source into `destination`, through a sibling file, so that a failed download leaves
-// a file that was there as it was. A given digest is checked. The last error says why it failed.
+// a file that was there as it was. A given digest is checked. A failed transfer gives the Windows error that it
+// left (kTransferFailed when it left none) and clears the last error; otherwise the last error says why it failed.
 int package_download(update_url_t& source, const std::string& source_path, const std::string& destination,
                      const std::string& digest);
 

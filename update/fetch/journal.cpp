@@ -75,7 +75,7 @@ std::wstring between(std::wstring_view text, std::wstring_view open, std::wstrin
 std::wstring one_line(std::wstring_view text) {
     std::wstring line(text);
     for (wchar_t& c : line)
-        if (!is_value_character(c) || c == L'\t') c = L' ';
+        if (!is_value_character(c)) c = L' ';
     return line;
 }
 

@@ -58,7 +58,8 @@ std::string history_block(const HistoryEntry& entry);
 // The blocks of a history file, found by their tags; blocks without a name are left out.
 std::vector<HistoryEntry> history_parse(std::string_view content);
 
-// A text as one journal or history value: control characters, line breaks included, become blanks.
+// A text as one journal or history value: control characters other than the tab, line breaks included, become
+// blanks.
 std::wstring one_line(std::wstring_view text);
 
 }  // namespace vemo::update

@@ -1,6 +1,7 @@
 // The reg module: values, keys, iterators, hives, and export and import through the system's reg command.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -18,6 +19,7 @@ constexpr const char* kValueType = "luna_regvalue_t";
 constexpr const char* kKeyType = "luna_regkey_t";
 constexpr const char* kMultiType = "luna_regmultisz_t";
 constexpr DWORD kReadLimit = 16384;
+// What an enumeration gives of an item: 259 characters of its name, 17000 bytes of its data.
 constexpr DWORD kEnumNameLimit = 260;
 constexpr DWORD kEnumDataLimit = 17000;
 constexpr size_t kCommandLimit = 1023;
@@ -220,31 +222,62 @@ int enumeration_end(lua_State* state, LSTATUS status, const char* message) {
     return luna_error(state, message);
 }
 
+// The longest subkey name, value name and value data of a key, for an item that did not fit.
+struct Longest {
+    DWORD subkey_name = 0;
+    DWORD value_name = 0;
+    DWORD value_data = 0;
+};
+
+LSTATUS longest_of(HKEY key, Longest& longest) {
+    return RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, &longest.subkey_name, nullptr, nullptr,
+                            &longest.value_name, &longest.value_data, nullptr, nullptr);
+}
+
+// Names longer than the limit are cut, so that one long name does not end the enumeration.
 int next_key(lua_State* state) {
     auto* const iterator = static_cast<KeyIterator*>(luaL_checkudata(state, lua_upvalueindex(1), kKeyType));
-    char name[kEnumNameLimit];
+    std::string name(kEnumNameLimit, '\0');
     DWORD size = kEnumNameLimit;
-    const LSTATUS status =
-        RegEnumKeyExA(iterator->key.get(), iterator->index, name, &size, nullptr, nullptr, nullptr, nullptr);
+    LSTATUS status =
+        RegEnumKeyExA(iterator->key.get(), iterator->index, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
+    if (Longest longest; status == ERROR_MORE_DATA && (status = longest_of(iterator->key.get(), longest)) == 0) {
+        name.resize(longest.subkey_name + 1);
+        size = longest.subkey_name + 1;
+        status =
+            RegEnumKeyExA(iterator->key.get(), iterator->index, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
+    }
     if (status != ERROR_SUCCESS) return enumeration_end(state, status, "Cannot enumerate registry keys");
     ++iterator->index;
-    lua_pushlstring(state, name, size);
+    lua_pushlstring(state, name.data(), std::min<DWORD>(size, kEnumNameLimit - 1));
     return 1;
 }
 
+// Names and data longer than their limits are cut, so that one long value does not end the enumeration.
 int next_value(lua_State* state) {
     auto* const iterator = static_cast<KeyIterator*>(luaL_checkudata(state, lua_upvalueindex(1), kKeyType));
-    char name[kEnumNameLimit];
+    const HKEY key = iterator->key.get();
+    std::string name(kEnumNameLimit, '\0');
     DWORD name_size = kEnumNameLimit, data_size = kEnumDataLimit;
     Value value;
     value.data.resize(kEnumDataLimit);
-    const LSTATUS status = RegEnumValueA(iterator->key.get(), iterator->index, name, &name_size, nullptr, &value.type,
-                                         reinterpret_cast<BYTE*>(value.data.data()), &data_size);
+    const auto enumerate_value = [&] {
+        return RegEnumValueA(key, iterator->index, name.data(), &name_size, nullptr, &value.type,
+                             reinterpret_cast<BYTE*>(value.data.data()), &data_size);
+    };
+    LSTATUS status = enumerate_value();
+    if (Longest longest; status == ERROR_MORE_DATA && (status = longest_of(key, longest)) == 0) {
+        name.resize(std::max<DWORD>(longest.value_name + 1, kEnumNameLimit));
+        value.data.resize(std::max<DWORD>(longest.value_data, kEnumDataLimit));
+        name_size = static_cast<DWORD>(name.size());
+        data_size = static_cast<DWORD>(value.data.size());
+        status = enumerate_value();
+    }
     if (status != ERROR_SUCCESS) return enumeration_end(state, status, "Cannot enumerate registry values");
     ++iterator->index;
     value.has_name = name_size > 0;
-    value.name.assign(name, name_size);
-    value.data.resize(data_size);
+    value.name.assign(name.data(), std::min<DWORD>(name_size, kEnumNameLimit - 1));
+    value.data.resize(std::min<DWORD>(data_size, kEnumDataLimit));
     luna_new<Value>(state, kValueType, std::move(value));
     return 1;
 }

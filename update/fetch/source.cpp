@@ -1,6 +1,7 @@
 #include "update/fetch/source.h"
 
 #include "base/text.h"
+#include "update/common/url_parts.h"
 
 namespace vemo::update {
 namespace {
@@ -54,27 +55,19 @@ int update_url_parse(update_url_t& url, std::string_view text) {
         return 0;
     }
 
-    const size_t host_end = rest.find('/');
-    const std::string_view authority = rest.substr(0, host_end);
-    std::string_view host_part = authority;
-    if (const size_t at = authority.rfind('@'); at != std::string_view::npos) {
-        const std::string_view user_info = authority.substr(0, at);
-        const size_t colon = user_info.find(':');
-        url.user = user_info.substr(0, colon);
-        if (colon != std::string_view::npos) url.password = user_info.substr(colon + 1);
-        host_part = authority.substr(at + 1);
-    }
-    const size_t colon = host_part.find(':');
-    url.host = host_part.substr(0, colon);
-    if (colon != std::string_view::npos) {
+    const UrlParts parts = split_url(rest);
+    url.user = percent_decode(parts.user);
+    if (parts.password) url.password = percent_decode(*parts.password);
+    url.host = parts.host;
+    if (parts.port) {
         long port = 0;
-        for (const char c : host_part.substr(colon + 1)) {
+        for (const char c : *parts.port) {
             if (c < '0' || c > '9' || port > 65535) break;
             port = port * 10 + (c - '0');
         }
         url.port = port;
     }
-    if (host_end != std::string_view::npos) url.path = rest.substr(host_end + 1);
+    if (parts.path) url.path = *parts.path;
     return 0;
 }
 
@@ -86,14 +79,18 @@ update_url_t update_url_child(const update_url_t& parent, std::string_view sub_p
     return child;
 }
 
+// What a path may hold as it stands besides letters and digits, but ";", after which an FTP URL names its type.
+constexpr char kPathCharacters[] = "-._~!$&'()*+,=:@/";
+
 std::string url_escape(std::string_view text) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string escaped;
     escaped.reserve(text.size());
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        const bool plain =
-            (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '/';
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                           (byte >= '0' && byte <= '9') ||
+                           std::string_view(kPathCharacters).find(c) != std::string_view::npos;
         if (plain) {
             escaped += c;
         } else {
@@ -124,12 +121,12 @@ std::string printable_address(const update_url_t& url) {
 std::string without_password(std::string_view text) {
     const size_t start = text.find("://");
     if (start == std::string_view::npos) return std::string(text);
-    const size_t host_end = std::min(text.find('/', start + 3), text.size());
-    const size_t at = text.substr(0, host_end).rfind('@');
-    if (at == std::string_view::npos || at < start) return std::string(text);
-    const size_t colon = text.substr(0, at).find(':', start + 3);
-    if (colon == std::string_view::npos) return std::string(text);
-    return std::string(text.substr(0, colon)) + std::string(text.substr(at));
+    const std::string_view rest = text.substr(start + 3);
+    const UrlParts parts = split_url(rest);
+    if (!parts.password) return std::string(text);
+    // The password goes with the ":" before it.
+    const size_t from = static_cast<size_t>(parts.password->data() - text.data()) - 1;
+    return std::string(text.substr(0, from)) + std::string(text.substr(from + 1 + parts.password->size()));
 }
 
 }  // namespace vemo::update

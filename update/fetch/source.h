@@ -29,7 +29,8 @@ int update_url_parse(update_url_t& url, std::string_view text);
 // The source of a catalog entry: the parent's path, "/" and the entry.
 update_url_t update_url_child(const update_url_t& parent, std::string_view sub_path);
 
-// Letters, digits and "/" stay; every other byte becomes %XX.
+// What a URL path may hold stays (letters, digits, "-._~!$&'()*+,=:@/"); every other byte becomes %XX, so that a
+// server that takes the path as it stands finds the file.
 std::string url_escape(std::string_view text);
 
 std::string_view scheme_prefix(Scheme scheme);

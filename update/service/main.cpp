@@ -16,7 +16,13 @@ int install() {
     const int status =
         icservice_install_fullA(kServiceName, "VEMOSERVICES", SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS,
                                 SERVICE_AUTO_START, "cfgstored\0");
-    if (status != 0) xplogErrA("ERROR: Could not install %s service\n", kServiceName);
+    if (status != 0) {
+        xplogErrA("ERROR: Could not install %s service\n", kServiceName);
+        return status;
+    }
+    // A crashed service comes back a minute later, and with it a pending update.
+    icservice_add_descriptionA(kServiceName);
+    icservice_add_failure_actionA(kServiceName);
     return status;
 }
 

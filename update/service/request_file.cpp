@@ -1,6 +1,7 @@
 #include "update/service/request_file.h"
 
 #include "base/text.h"
+#include "update/common/url_parts.h"
 
 namespace vemo::update {
 
@@ -40,14 +41,12 @@ SplitUrl split_password(std::string_view url) {
     for (const std::string_view prefix : {"http://", "https://", "ftp://"}) {
         if (!starts_with_nocase(url, prefix)) continue;
         const std::string_view rest = url.substr(prefix.size());
-        const size_t at = rest.rfind('@');
-        if (at == rest.npos) break;
-        const std::string_view user_information = rest.substr(0, at);
-        const size_t colon = user_information.find(':');
-        if (colon == user_information.npos || colon + 1 == user_information.size()) break;
-        return {std::string(url.substr(0, prefix.size())) + std::string(user_information.substr(0, colon)) + ":" +
-                    std::string(rest.substr(at)),
-                std::string(user_information.substr(colon + 1))};
+        const UrlParts parts = split_url(rest);
+        if (!parts.password || parts.password->empty()) break;
+        // Only the password goes; the rest stays as it was written.
+        const size_t start = static_cast<size_t>(parts.password->data() - url.data());
+        return {std::string(url.substr(0, start)) + std::string(url.substr(start + parts.password->size())),
+                percent_decode(*parts.password)};
     }
     return {std::string(url), ""};
 }

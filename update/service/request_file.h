@@ -28,7 +28,7 @@ struct SplitUrl {
     std::string password;
 };
 
-// Takes the password out of an http, https or ftp URL.
+// Takes the password out of an http, https or ftp URL, percent-decoded; the rest of the URL stays as it was written.
 SplitUrl split_password(std::string_view url);
 
 // Whether the text could stand in one line of the request file and in one argument: no control character, no

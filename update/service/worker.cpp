@@ -8,7 +8,6 @@
 #include "base/files.h"
 #include "base/pipe_server.h"
 #include "base/process.h"
-#include "base/security.h"
 #include "base/text.h"
 #include "hostutil/convenience.h"
 #include "hostutil/fbwf.h"
@@ -16,6 +15,7 @@
 #include "hostutil/pipes.h"
 #include "hostutil/system.h"
 #include "hostutil/wlan.h"
+#include "update/service/pipe_security.h"
 #include "update/service/request_file.h"
 #include "update/service/sealed_secret.h"
 #include "update/service/write_filter.h"
@@ -44,6 +44,16 @@ int switch_filter_off() {
     return fbwf_next_state();
 }
 
+// What the first boot noted of the filter when it switched it off. The appliance switch keeps its own note in the
+// same file, "enable" or "disable", which is not ours to act on.
+std::optional<int> filter_state_before() {
+    const std::optional<std::string> text = read_file(path_of(L"fbwf_disabled_ini"));
+    const std::optional<std::string> value = text ? request_value(*text, "wf") : std::nullopt;
+    return value ? parse_number<int>(*value) : std::nullopt;
+}
+
+bool remove_own_filter_note() { return !filter_state_before() || remove_file(path_of(L"fbwf_disabled_ini")); }
+
 // Takes an update back that cannot go on: without this every later logon would wait for it.
 void abandon_request(std::optional<int> ewf) {
     remove_file(path_of(L"update_message"));
@@ -53,14 +63,7 @@ void abandon_request(std::optional<int> ewf) {
         xplogErrA("Error: cannot enable FBWF protection: %ld\n", long(GetLastError()));
         return;
     }
-    remove_file(path_of(L"fbwf_disabled_ini"));
-}
-
-// What the first boot noted of the filter when it switched it off.
-std::optional<int> filter_state_before() {
-    const std::optional<std::string> text = read_file(path_of(L"fbwf_disabled_ini"));
-    const std::optional<std::string> value = text ? request_value(*text, "wf") : std::nullopt;
-    return value ? parse_number<int>(*value) : std::nullopt;
+    remove_own_filter_note();
 }
 
 void take_request(const std::string& url) {
@@ -103,10 +106,12 @@ void refuse_long_request() {
 }
 
 void first_boot(const WorkerControl& control) {
+    RequestPipeSecurity security;
+    if (!security) return;
     const PipeServer server{
         .name = L"\\\\.\\pipe\\pkg-service",
         .buffer_size = kRequestSize,
-        .access = kAdministratorsOnly,
+        .security = security.get(),
         .on_request = [&](std::string_view message) -> std::optional<std::string> {
             const std::string_view url = message.substr(0, message.find('\0'));
             if (url.size() >= kRequestSize) {
@@ -186,8 +191,7 @@ void switch_filter_back_on() {
         return;
     }
     if (fbwf_volume_enable() != 0) xplogErrA("Error: cannot enable FBWF protection: %ld\n", long(GetLastError()));
-    if (!remove_file(path_of(L"fbwf_disabled_ini")))
-        xplogErrA("Error: Cannot remove status file (code: %ld)\n", long(GetLastError()));
+    if (!remove_own_filter_note()) xplogErrA("Error: Cannot remove status file (code: %ld)\n", long(GetLastError()));
 }
 
 void third_boot() {
@@ -205,11 +209,20 @@ void third_boot() {
 
 }  // namespace
 
+void clear_markers_without_request() {
+    if (is_file(path_of(L"update_ini"))) return;
+    for (const wchar_t* key : {L"upd_finish_ini", L"update_message"}) {
+        const std::wstring path = path_of(key);
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        remove_file(path);
+    }
+}
+
 void update_worker(const WorkerControl& control) {
     if (!is_file(path_of(L"update_ini"))) {
         // A last boot that ended between taking the request back and switching the filter on left the device
         // unprotected.
-        if (is_file(path_of(L"fbwf_disabled_ini"))) switch_filter_back_on();
+        if (filter_state_before()) switch_filter_back_on();
         first_boot(control);
     } else if (!is_file(path_of(L"upd_finish_ini"))) {
         second_boot();

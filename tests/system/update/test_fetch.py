@@ -255,9 +255,14 @@ def test_the_modules(device, source):
         assert(#texts == 2 and texts[1] == "a" and texts[2] == "2")
         assert(reg.set(key, reg.sz("s", "text")) == false and reg.get(key, "s"):data() == "text")
         assert(reg.set(key, reg.sz("e")) == false and reg.get(key, "e"):data() == "")
-        local count = 0
-        for value in reg.enumvalues(key) do count = count + 1 end
-        assert(count == 5)
+        -- An over-long name and data are cut, and the enumeration goes on past them.
+        assert(reg.set(key, reg.sz(string.rep("n", 300), string.rep("x", 20000))) == false)
+        local count, long = 0
+        for value in reg.enumvalues(key) do
+            count = count + 1
+            if value:name():sub(1, 1) == "n" then long = value end
+        end
+        assert(count == 6 and #long:name() == 259 and long:size() == 17000, count)
         assert(reg.delete(key, "d") == false)
         assert(select(2, pcall(reg.delete, "HKLM\\")):find("Cannot delete the registry key or value"))
         assert(reg.delete(key) == false and not pcall(reg.enumkeys, key))

@@ -1,7 +1,10 @@
 """pkg-fetch over HTTPS and FTP, with credentials, and downloads that break off."""
+import os
+
 import pytest
 
 from harness.servers import DEVICE, CertificateAuthority, FtpServer, HttpServer
+from system.test_faults import DataDrive
 from test_fetch import fetch, journal, package, said
 
 pytestmark = pytest.mark.device(services=[])
@@ -68,15 +71,29 @@ def test_a_failed_download_keeps_the_file_that_was_there(device, tmp_path):
     assert sorted(path.name for path in good.parent.glob("data.bin*")) == ["data.bin"]
 
 
+def test_an_install_that_cannot_be_written_names_the_cause(device, tmp_path):
+    package(tmp_path / "big", "big", 1, r"""
+        PKG:install("files/big.bin", "D:\\big.bin")
+    """)
+    (tmp_path / "big/files").mkdir()
+    (tmp_path / "big/files/big.bin").write_bytes(os.urandom(1_000_000))
+    with HttpServer(tmp_path, address=DEVICE) as source, DataDrive(device, "full"):
+        result = fetch(device, source.url("big"))
+    assert result.returncode == 2
+    disk_full = 112
+    assert f"Unable to get file (files/big.bin) from the package (Code: {disk_full})" in said(result), said(result)
+
+
 def test_credentials_are_sent_and_never_shown(device, tmp_path):
-    package(tmp_path / "private", "private", 1, "")
-    with HttpServer(tmp_path, credentials=("admin", "Pa55word"), address=DEVICE) as source:
-        address = source.url("private").replace("http://", "http://admin:Pa55word@")
+    # The password holds "/" and "@", percent-encoded; the path holds an "@" as it stands.
+    package(tmp_path / "private@2", "private", 1, "")
+    with HttpServer(tmp_path, credentials=("admin", "Pa55/w@rd"), address=DEVICE) as source:
+        address = source.url("private@2").replace("http://", "http://admin:Pa55%2Fw%40rd@")
         result = fetch(device, address)
         assert result.returncode == 1, said(result)
-        assert [path for _, path, _ in source.requests] == ["/private/catalog%2Elua", "/private/manifest%2Elua",
-                                                            "/private/script%2Elua"]
+        assert [path for _, path, _ in source.requests] == ["/private@2/catalog.lua", "/private@2/manifest.lua",
+                                                            "/private@2/script.lua"]
         broken = fetch(device, "gopher://admin:Pa55word@host/x")
     for text in (result.stderr, broken.stderr, device.log):
-        assert "Pa55word" not in text and "YWRtaW46UGE1NXdvcmQ=" not in text
+        assert "Pa55" not in text and "YWRtaW46UGE1NS93QHJk" not in text
     assert "ERROR: cannot open URL: gopher://admin@host/x: 10000" in broken.stderr

@@ -1,4 +1,6 @@
 """PatchProbe and PatchHistory in real windows."""
+import struct
+
 import pytest
 
 from harness import wait_until
@@ -78,16 +80,23 @@ def history_block(name, version, when, description=None):
     return lines + ["</UpdEntry>"]
 
 
+def client_size(device, window):
+    rect = bytearray(16)
+    assert device.probe.user32.GetClientRect(window.handle, rect)
+    left, top, right, bottom = struct.unpack("4i", rect)
+    return right - left, bottom - top
+
+
 @pytest.mark.parametrize("language, title", [("de_DE", "Installierte Pakete"), ("fr_FR", "Installed packages")])
 def test_the_history_lists_the_packages(device, language, title):
-    lines = (history_block("base-image", "3", "2026-11-02 10:14:00", "Grundsystem für alle Geräte") +
-             history_block("browser", "118", "2026-12-01 08:00:00") +
-             history_block("certificates", "7", "2026-12-24 18:30:00", "Root CAs"))
+    packages = [("base-image", "3", "2026-11-02 10:14:00", "Grundsystem für alle Geräte"),
+                ("browser", "118", "2026-12-01 08:00:00", None),
+                ("certificates", "7", "2026-12-24 18:30:00", "Root CAs")]
+    lines = [line for block in packages for line in history_block(*block)]
     device.write("updhistory_log", "\ufeff".encode("utf-16-le") + "\r\n".join(lines + [""]).encode("utf-16-le"))
     device.store.set({"userinterface.language": language})
     history = device.start("PatchHistory")
     window = window_titled(device, title, f"PatchHistory-{language}")
-    left, top, right, bottom = window.rect
-    assert (right - left, bottom - top) >= (800, 580)
+    assert client_size(device, window) == (800, 580)
     window.close()
     assert history.wait() == 0

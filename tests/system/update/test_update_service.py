@@ -1,11 +1,12 @@
 """pkg-service through the three boots of an update, against the write-filter double and a recorder as pkg-fetch."""
 import pytest
 
-from harness import wait_until
+from harness import PATHS, wait_until
 from harness.write_filter import WriteFilter
 
-URL, SECRET = "ftp://updater:s3cr:et@192.0.2.1/updates/thin client", "s3cr:et"
-WITHOUT_SECRET = "ftp://updater:@192.0.2.1/updates/thin client"
+# A password with ":", "/" and "@", the last two percent-encoded, and an "@" in the path.
+URL, SECRET = "ftp://updater:s3cr:e%2Ft%40@192.0.2.1/updates@2/thin client", "s3cr:e/t@"
+WITHOUT_SECRET = "ftp://updater:@192.0.2.1/updates@2/thin client"
 NOTICE = "-c userinterface.message.rebootonchanges -mt INFORMATION"
 
 
@@ -64,7 +65,8 @@ def test_an_update_goes_through_its_three_boots(make_device, windows):
     assert write_filter.switches == ["disable", "enable"] and write_filter.on_at_next_boot
     for key in ("update_ini", "upd_finish_ini", "fbwf_disabled_ini", "update_message"):
         assert text(device, key) is None, key
-    assert SECRET not in device.log + "".join(call.command_line for call in device.calls)
+    for secret in (SECRET, "s3cr:e%2Ft"):
+        assert secret not in device.log + "".join(call.command_line for call in device.calls)
 
 
 def test_a_filter_that_was_off_stays_off(device):
@@ -99,16 +101,49 @@ def test_an_interrupted_update_keeps_its_files_for_the_next_boot(device):
     assert not device.went_down
 
 
-def test_a_last_boot_cut_short_still_switches_the_filter_on(device):
-    # The last boot had taken the request back when it ended: only the note of the switched-off filter is left.
+@pytest.mark.parametrize("note, ours", [('wf="1"\n', True), ("enable", False), ("disable", False)])
+def test_a_last_boot_cut_short_still_switches_the_filter_on(device, note, ours):
+    # The last boot had taken the request back when it ended: only the note of the switched-off filter is left. The
+    # appliance switch keeps its own note, "enable" or "disable", in the same file: that one stays as it is.
     write_filter = WriteFilter(device, on=False)
-    device.write("fbwf_disabled_ini", 'wf="1"\n')
+    device.write("fbwf_disabled_ini", note)
     start_worker(device)
-    wait_until(lambda: text(device, "fbwf_disabled_ini") is None, "the note to go")
-    assert write_filter.switches == ["enable"] and write_filter.on_at_next_boot
+    wait_until(lambda: device.probe.kernel32.WaitNamedPipeW(r"\\.\pipe\pkg-service", 0), "the request pipe")
+    if ours:
+        assert text(device, "fbwf_disabled_ini") is None
+        assert write_filter.switches == ["enable"] and write_filter.on_at_next_boot
+    else:
+        assert text(device, "fbwf_disabled_ini") == note
+        assert write_filter.switches == [] and not write_filter.on_at_next_boot
     # The worker then waits for the next update.
     assert device.call_pipe("Cpkgservice", b"257\t10000\t") == b"0"
     assert not device.went_down
+
+
+def test_a_last_boot_cut_between_its_deletions_does_not_skip_the_next_update(device):
+    WriteFilter(device, on=False)
+    fetch = device.double("pkg-fetch_exe", exit_code=[1, 1])
+    device.write("update_ini", 'url="http://192.0.2.1/old"\newf="0"\n')
+    finish = device.write("upd_finish_ini", "0")
+    # The finish marker cannot go while another process holds it: the last boot ends between its two deletions.
+    kernel32, generic_read, share_read, open_existing = device.probe.kernel32, 0x80000000, 1, 3
+    held = kernel32.CreateFileW(PATHS["upd_finish_ini"], generic_read, share_read, None,
+                                open_existing, 0, None).pointer
+    start_worker(device)
+    device.wait_for_log("Error: cannot remove the update request")
+    kernel32.CloseHandle(held)
+    assert text(device, "update_ini") is None and finish.exists()
+    # The service is ended and started again, as after a power cut, and the next update comes.
+    device.service("pkg-service").kill()
+    start_worker(device)
+    assert text(device, "upd_finish_ini") is None
+    request(device, b"http://192.0.2.1/new")
+    device.wait_until_down()
+    device.restart()
+    start_worker(device)
+    device.wait_until_down()
+    assert [call.arguments for call in fetch.calls] == [["-c", "http://192.0.2.1/new"], ["http://192.0.2.1/new"]]
+    assert text(device, "upd_finish_ini") == "0"
 
 
 def pipe_access(device, name):

@@ -16,9 +16,9 @@ namespace {
 
 constexpr char kTexts[] = "userinterface.partial_update.displaynames.";
 
-// The pictures' files, in the view of the 32-bit delivery.
+// The pictures' files, in the program's own registry view.
 QString picture(const char* name) {
-    const QSettings pictures("HKEY_LOCAL_MACHINE\\SOFTWARE\\VEMO\\AGENT\\PuCheck", QSettings::Registry32Format);
+    const QSettings pictures("HKEY_LOCAL_MACHINE\\SOFTWARE\\VEMO\\AGENT\\PuCheck", QSettings::NativeFormat);
     return pictures.value(name).toString();
 }
 

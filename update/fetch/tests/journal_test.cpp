@@ -15,7 +15,7 @@ TEST(Journal, WrittenJournalReadsBackAndOddTextsStayOnTheirLine) {
     ASSERT_EQ(reading.error, kJournalOk);
     ASSERT_EQ(reading.entries.size(), 2u);
     EXPECT_EQ(reading.entries[0], journal[0]);
-    EXPECT_EQ(reading.entries[1].description, L"Line  break and  \u00e4!");
+    EXPECT_EQ(reading.entries[1].description, L"Line  break\tand  \u00e4!");
 }
 
 TEST(Journal, ReadingFaults) {
@@ -58,7 +58,7 @@ TEST(History, BlocksAreFoundByTagsEvenBehindAnOddOne) {
             L"ScriptDigestUUID>\n"
             L"</UpdEntry>\n"));
     const std::string content =
-        odd + history_block({L"base", L"desc\nwith break", L"3", L"Tue Dec 29 05:47:01 2026", L"ab", L"id"});
+        odd + history_block({L"base", L"desc\nwith break\tand tab", L"3", L"Tue Dec 29 05:47:01 2026", L"ab", L"id"});
     EXPECT_TRUE(history_contains_text(content, L"base", L"3"));
     EXPECT_TRUE(history_contains_text(content, L"odd", L"1"));
     EXPECT_FALSE(history_contains_text(content, L"Base", L"3"));
@@ -66,7 +66,7 @@ TEST(History, BlocksAreFoundByTagsEvenBehindAnOddOne) {
     EXPECT_FALSE(history_contains_text("", L"base", L"3"));
     const std::vector<HistoryEntry> entries = history_parse(content);
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[1].description, L"desc with break");
+    EXPECT_EQ(entries[1].description, L"desc with break\tand tab");
     EXPECT_EQ(entries[1].uuid, L"id");
 }
 

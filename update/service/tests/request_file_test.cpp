@@ -38,6 +38,10 @@ TEST(RequestFile, PasswordsAreTakenOutOfTheUrl) {
         {"http://me@host/x", "http://me@host/x", ""},
         {"http://me:@host/x", "http://me:@host/x", ""},
         {"file://C:/u:p@x", "file://C:/u:p@x", ""},
+        // The authority ends at its first "/": what stands behind it is path, however many "@" it holds.
+        {"http://host:8080/pkgs@2", "http://host:8080/pkgs@2", ""},
+        {"ftp://me:p%2Fw%40rd@host/pkgs", "ftp://me:@host/pkgs", "p/w@rd"},
+        {"ftp://me:p%2F@host:21/a@b:c", "ftp://me:@host:21/a@b:c", "p/"},
     };
     for (const auto& c : cases) {
         const SplitUrl split = split_password(c.url);

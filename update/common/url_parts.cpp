@@ -1,0 +1,42 @@
+#include "update/common/url_parts.h"
+
+#include "base/text.h"
+
+namespace vemo::update {
+
+UrlParts split_url(std::string_view after_scheme) {
+    UrlParts parts;
+    const size_t slash = after_scheme.find('/');
+    std::string_view authority = after_scheme.substr(0, slash);
+    if (slash != std::string_view::npos) parts.path = after_scheme.substr(slash + 1);
+    if (const size_t at = authority.rfind('@'); at != std::string_view::npos) {
+        const std::string_view user_information = authority.substr(0, at);
+        const size_t colon = user_information.find(':');
+        parts.has_user_information = true;
+        parts.user = user_information.substr(0, colon);
+        if (colon != std::string_view::npos) parts.password = user_information.substr(colon + 1);
+        authority = authority.substr(at + 1);
+    }
+    const size_t colon = authority.find(':');
+    parts.host = authority.substr(0, colon);
+    if (colon != std::string_view::npos) parts.port = authority.substr(colon + 1);
+    return parts;
+}
+
+std::string percent_decode(std::string_view text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at) {
+        const std::optional<std::string> byte =
+            text[at] == '%' && at + 2 < text.size() ? from_hex(text.substr(at + 1, 2)) : std::nullopt;
+        if (byte) {
+            decoded += (*byte)[0];
+            at += 2;
+        } else {
+            decoded += text[at];
+        }
+    }
+    return decoded;
+}
+
+}  // namespace vemo::update
