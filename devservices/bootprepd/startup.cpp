@@ -52,20 +52,27 @@ void prepare_agent_product() {
     }
 }
 
+template <void (*flow)()> void run_flow() {
+    const FlowRun running;
+    flow();
+}
+
+void snapshot() {
+    remove_graphics_driver();
+    take_snapshot();
+}
+
 // Each flow restarts the device; one that comes back lets the sequence go on.
 void run_marker_flows() {
-    if (marker_exists(L"resetfirmware_ini")) reset_firmware();
-    if (marker_exists(L"snapshot_ini")) {
-        remove_graphics_driver();
-        take_snapshot();
-    }
+    if (marker_exists(L"resetfirmware_ini")) run_flow<reset_firmware>();
+    if (marker_exists(L"snapshot_ini")) run_flow<snapshot>();
     if (!isOPX()) {
         if (check_boot_menu() != 0) kLog.error(L"Error: check of bootloader menu failed.");
         if (back_up_setup_definition() != 0) kLog.error(L"Error: couldn't create a backup copy of setup.def.");
     }
-    if (marker_exists(L"snapshot2_ini")) finish_snapshot();
-    if (marker_exists(L"newfw_ini")) start_new_firmware();
-    if (marker_exists(L"e_data_firstprep_ini")) prepare_first_boot();
+    if (marker_exists(L"snapshot2_ini")) run_flow<finish_snapshot>();
+    if (marker_exists(L"newfw_ini")) run_flow<start_new_firmware>();
+    if (marker_exists(L"e_data_firstprep_ini")) run_flow<prepare_first_boot>();
 }
 
 void apply_system_configuration() {

@@ -238,3 +238,27 @@ def test_the_first_boot_names_the_device_and_gives_up_a_format_that_fails(device
     assert device.path("noformat_ini").exists() and not device.path("e_data_firstprep_ini").exists()
     assert re.fullmatch("VEMO-[B-Y1-8]{10}", name) and device.path("InitialHostname_ini").read_text() == name
     assert device.path(r"D:\data\backup\version.ini").read_text() == "1.0"
+
+
+@pytest.mark.device(services=SERVICES)
+@pytest.mark.parametrize("marker, holder", [("e_data_firstprep_ini", "screenprobe_exe"), ("newfw_ini", "devctl_exe")])
+def test_a_stop_after_the_flow_has_deleted_its_marker_comes_after_the_restart(device, marker, holder):
+    tools = record_tools(device, devctl_exe={"exit_code": 1})
+    device.write("machinefacts_ini", QUELLAN)
+    device.write("version_ini", "1.0")
+    device.write("update_version_ini", "2.0")
+    device.write(marker)
+    tools[holder].script(exit_code=1, hold=True)
+    device.write("logon_disp_message_ini")
+    device.write("systeminfo_ini")
+    tools[holder].wait_for_calls(1)
+    assert not device.path(marker).exists()
+    assert device.service("bootprepd").control(1)
+    tools[holder].release()
+
+    # The flow takes every step that was left, and then the restart.
+    device.wait_until_down(timeout=180)
+    inf = r"C:\VEMO\drivers\Quellan\igdlh.inf"
+    calls = programs(device)
+    assert ("devctl", ["1", inf, r"PCI\VEN_8086&DEV_27AE"]) in calls and ("machinefacts", []) in calls
+
