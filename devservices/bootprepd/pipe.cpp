@@ -50,12 +50,8 @@ std::optional<NodeActions> collect_node_actions() {
 
 // One run of the tool for each batch of items that fits its command line.
 void apply_node_actions(const NodeActions& actions, bool user_management) {
-    for (const std::string& items : actions.joined()) {
-        std::vector<std::wstring> arguments;
-        if (user_management) arguments = {L"-a", L"usermanagement"};
-        arguments.push_back(vemo::from_utf8(items));
-        run_hostcfg(arguments);
-    }
+    for (const std::string& items : actions.joined())
+        run_hostcfg((user_management ? L"-a usermanagement " : L"") + vemo::from_utf8(items));
 }
 
 void apply_collected(Request request) {

@@ -92,7 +92,8 @@ void restore_system_information() {
     DeleteFileW(kept.c_str());
 }
 
-// Each password is one argument of its own. Without one the account keeps the password it has.
+// Each password is one argument of its own, and never reaches the log. Without one the account keeps the password
+// it has.
 void reset_account_passwords() {
     for (const ResetAccount& account : kResetAccounts) {
         const std::optional<std::wstring> password = reset_password(account);
@@ -100,7 +101,8 @@ void reset_account_passwords() {
             kLog.warning(L"No reset password is provided for the account %s; it keeps its password", account.account);
             continue;
         }
-        run_command(windows_command(L"net.exe", {L"user", account.account, *password}));
+        run_secret_command(windows_command(L"net.exe", {L"user", account.account, *password}),
+                           windows_command(L"net.exe", {L"user", account.account}));
     }
 }
 

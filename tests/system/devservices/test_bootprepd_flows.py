@@ -262,3 +262,18 @@ def test_a_stop_after_the_flow_has_deleted_its_marker_comes_after_the_restart(de
     calls = programs(device)
     assert ("devctl", ["1", inf, r"PCI\VEN_8086&DEV_27AE"]) in calls and ("machinefacts", []) in calls
 
+
+@pytest.mark.device(services=SERVICES)
+def test_a_reset_password_stays_out_of_the_log_when_the_account_command_cannot_start(device):
+    record_tools(device)
+    # A folder in the place of the program makes every start fail, in each width's system folder.
+    for folder in ("system32", "syswow64"):
+        if device.path(rf"C:\windows\{folder}").exists():
+            program = device.path(rf"C:\windows\{folder}\net.exe")
+            program.unlink(missing_ok=True)
+            program.mkdir()
+    device.registry.set(PASSWORDS, "AdministratorResetPassword", scrambled(device, "Adm1n-secret"), view=32)
+    device.write("resetfirmware_ini")
+    run_flow(device)
+    assert re.search(r"Could not start \S*net\.exe user administrator \(code", device.log)
+    assert "Adm1n-secret" not in device.log
