@@ -277,3 +277,19 @@ def test_a_reset_password_stays_out_of_the_log_when_the_account_command_cannot_s
     run_flow(device)
     assert re.search(r"Could not start \S*net\.exe user administrator \(code", device.log)
     assert "Adm1n-secret" not in device.log
+
+
+@pytest.mark.device(services=SERVICES, windows="older")
+def test_an_older_system_finds_the_shared_markers_at_their_fixed_places(device):
+    record_tools(device)
+    service = device.service("bootprepd")
+    service.stop()
+    # Such a system has no path table for them.
+    for key in ("systeminfo_ini", "resetfirmware_ini"):
+        device.registry.delete(r"HKLM\SOFTWARE\VEMO\AGENT\PATHS", key, view=32)
+    marker = device.write(r"D:\data\resetfirmware.ini")
+    service.start()
+    device.write("logon_disp_message_ini")
+    device.write(r"Z:\systeminfo.ini")
+    device.wait_until_down(timeout=180)
+    assert programs(device, leave_out=("netsh", "fbwflib"))[:2] == RESET_CALLS[:2] and not marker.exists()
