@@ -16,6 +16,7 @@ struct PipeServer {
     DWORD buffer_size = 1024;
     bool cuts_long_messages = false;  // serve the start of a message that is longer than the buffer
     const wchar_t* access = nullptr;  // an SDDL text such as kAdministratorsOnly; null for the default
+    SECURITY_ATTRIBUTES* security = nullptr;  // made by the caller, in place of `access`
 
     // Gets the message as it came and returns the reply, if there is one.
     std::function<std::optional<std::string>(std::string_view request)> on_request;
