@@ -14,8 +14,8 @@ namespace vemo {
 struct PipeServer {
     std::wstring name;  // with its "\\.\pipe\"
     DWORD buffer_size = 1024;
-    bool cuts_long_messages = false;  // serve the start of a message that is longer than the buffer
-    const wchar_t* access = nullptr;  // an SDDL text such as kAdministratorsOnly; null for the default
+    bool cuts_long_messages = false;          // serve the start of a message that is longer than the buffer
+    const wchar_t* access = nullptr;          // an SDDL text such as kAdministratorsOnly; null for the default
     SECURITY_ATTRIBUTES* security = nullptr;  // made by the caller, in place of `access`
 
     // Gets the message as it came and returns the reply, if there is one.

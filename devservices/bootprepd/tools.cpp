@@ -52,8 +52,9 @@ bool run_until_success(const std::wstring& command, int runs, DWORD pause_ms,
 void set_boot_run(bool running) { g_boot_run = running; }
 
 void run_hostcfg(const std::wstring& tail) {
-    std::wstring command = tool_command(L"hostcfg_exe", g_boot_run ? std::vector<std::wstring>{L"-a", L"boot"}
-                                                                   : std::vector<std::wstring>{});
+    std::vector<std::wstring> arguments;
+    if (g_boot_run) arguments = {L"-a", L"boot"};
+    std::wstring command = tool_command(L"hostcfg_exe", arguments);
     if (!tail.empty()) command += L" " + tail;
     run_command(command);
 }

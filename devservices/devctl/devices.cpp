@@ -153,8 +153,8 @@ Lookup find_device(const std::wstring& target, Among among, const Reporter& repo
         reporter.fail("Error: No hardware id or device instance id was given");
         return {-1};
     }
-    Lookup lookup =
-        target.starts_with(L'@') ? by_instance_id(target.substr(1), among, reporter) : by_hardware_id(target, among, reporter);
+    Lookup lookup = target.starts_with(L'@') ? by_instance_id(target.substr(1), among, reporter)
+                                             : by_hardware_id(target, among, reporter);
     if (lookup.result == 0 && !lookup.device) {
         const std::string text = vemo::format("Device not found: %s\n", ansi(target).c_str());
         reporter.fail(text, text);
