@@ -26,14 +26,18 @@ struct DeviceEntry {
         return id;
     }
 
-    // `which` is an SPDRP_ value. ERROR_INVALID_DATA means that the device lacks the property.
-    std::optional<RegValue> property(DWORD which) const {
+    // `which` is an SPDRP_ value. ERROR_INVALID_DATA means that the device lacks the property. `copying` tells
+    // whether a failure came only once the size was known.
+    std::optional<RegValue> property(DWORD which, bool* copying = nullptr) const {
         RegValue value;
         for (DWORD size = 512;;) {
             value.bytes.resize(size);
             auto* const buffer = reinterpret_cast<BYTE*>(value.bytes.data());
             const bool read = SetupDiGetDeviceRegistryPropertyW(set, &data, which, &value.type, buffer, size, &size);
-            if (!read && GetLastError() == ERROR_INSUFFICIENT_BUFFER && size > value.bytes.size()) continue;
+            if (!read && GetLastError() == ERROR_INSUFFICIENT_BUFFER && size > value.bytes.size()) {
+                if (copying) *copying = true;
+                continue;
+            }
             if (!read) return std::nullopt;
             value.bytes.resize(size);
             return value;

@@ -27,7 +27,8 @@ void reboot(DWORD delay_ms, BeforeHardReboot extra, DWORD pause_ms) {
     if (extra == BeforeHardReboot::remove_wlan_devices) wlan_remove_devices();
     winsys_hard_reboot();
     kLog.error(L"The restart has not come; waiting for the device to go down");
-    for (;;) pause(pause_ms);
+    // Every step of the flow is done, so a stop may end the wait.
+    for (;;) pause_or_stop(pause_ms);
 }
 
 std::optional<std::string> take_write_filter_marker() {

@@ -6,6 +6,7 @@
 #include "devservices/bootprepd/host_name.h"
 #include "devservices/bootprepd/log.h"
 #include "devservices/bootprepd/maintenance.h"
+#include "devservices/bootprepd/markers.h"
 #include "devservices/bootprepd/stopping.h"
 #include "devservices/bootprepd/tools.h"
 #include "hostutil/files.h"
@@ -69,7 +70,7 @@ void reset_firmware() {
     reset_settings();
     if (!copy_over(vemo::path_of(L"d_data_version_ini"), vemo::path_of(L"version_ini")))
         kLog.error(L"Cannot copy version.ini from D to E");
-    DeleteFileW(vemo::path_of(L"resetfirmware_ini").c_str());
+    DeleteFileW(reset_firmware_marker().c_str());
     reboot(10000, BeforeHardReboot::nothing, 90000);
 }
 

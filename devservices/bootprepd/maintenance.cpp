@@ -56,8 +56,9 @@ void set_intelppm_start_type() {
 
 void wait_for_logon_display() {
     const std::wstring marker = vemo::path_of(L"logon_disp_message_ini");
+    // Nothing of the flow is lost to a stop here: its marker stays for the next boot.
     do {
-        pause(kLogonDisplayPollMs);
+        pause_or_stop(kLogonDisplayPollMs);
     } while (!vemo::is_file(marker));
     DeleteFileW(marker.c_str());
 }

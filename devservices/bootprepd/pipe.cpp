@@ -6,9 +6,9 @@
 #include "base/encoding.h"
 #include "base/files.h"
 #include "base/pipe_server.h"
-#include "base/security.h"
 #include "devservices/bootprepd/log.h"
 #include "devservices/bootprepd/node_actions.h"
+#include "devservices/bootprepd/pipe_access.h"
 #include "devservices/bootprepd/stopping.h"
 #include "devservices/bootprepd/tools.h"
 
@@ -50,12 +50,8 @@ std::optional<NodeActions> collect_node_actions() {
 
 // One run of the tool for each batch of items that fits its command line.
 void apply_node_actions(const NodeActions& actions, bool user_management) {
-    for (const std::string& items : actions.joined()) {
-        std::vector<std::wstring> arguments;
-        if (user_management) arguments = {L"-a", L"usermanagement"};
-        arguments.push_back(vemo::from_utf8(items));
-        run_hostcfg(arguments);
-    }
+    for (const std::string& items : actions.joined())
+        run_hostcfg((user_management ? L"-a usermanagement " : L"") + vemo::from_utf8(items));
 }
 
 void apply_collected(Request request) {
@@ -88,16 +84,14 @@ void handle_request(std::string_view message) {
 }
 
 unsigned serve_pipe() {
-    if (!vemo::SecurityAttributes(vemo::kAdministratorsOnly)) {
-        // A pipe without its access list would be open to everyone.
-        kLog.error(L"Error while initializing of security descriptor");
-        return 1;
-    }
+    // A pipe without its access list would be open to everyone.
+    PipeAccess access;
+    if (!access) return 1;
     int failures = 0;
     const vemo::PipeServer server{
         .name = kPipeName,
         .buffer_size = kMessageLimit,
-        .access = vemo::kAdministratorsOnly,
+        .security = access.get(),
         .on_request = [&failures](std::string_view message) -> std::optional<std::string> {
             failures = 0;
             handle_request(message);

@@ -15,6 +15,7 @@
 #include "hostutil/files.h"
 #include "hostutil/process.h"
 #include "hostutil/service_control.h"
+#include "hostutil/service_host.h"
 
 namespace bootprep {
 namespace {
@@ -27,9 +28,24 @@ constexpr int kStoreStartTries = 10;
 constexpr DWORD kStoreEndMs = 10'000;
 constexpr int kFilterUnprotected = 0;
 
+// Ending the store's process counts as a failure of its service, which the service manager would answer by
+// starting it again a minute later, while the reset may still run: that store would write the old settings back.
+// So its restart waits until the reset starts it. Services that depend on the store keep it from being stopped.
+void hold_store_recovery() {
+    const vemo::UniqueService manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    const vemo::UniqueService store(manager ? OpenServiceW(manager.get(), kStoreService, SERVICE_CHANGE_CONFIG)
+                                            : nullptr);
+    // No actions, given as an empty list rather than none, removes those that there are.
+    SC_ACTION none{};
+    SERVICE_FAILURE_ACTIONSW actions{.cActions = 0, .lpsaActions = &none};
+    if (!store || !ChangeServiceConfig2W(store.get(), SERVICE_CONFIG_FAILURE_ACTIONS, &actions))
+        kLog.error(L"Cannot hold the restart of the setup store (code %lu)", GetLastError());
+}
+
 // The running store holds the settings in memory and would write them back at its next commit. The profiles are
 // emptied only once it has ended.
 void end_store() {
+    hold_store_recovery();
     const int id = winsys_get_process_by_name(L"cfgstored.exe");
     if (id <= 0) return;
     const vemo::UniqueHandle store(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(id)));
@@ -39,6 +55,7 @@ void end_store() {
 
 // The service manager refuses the start until it has seen the ended process go.
 void start_store() {
+    icservice_add_failure_action(kStoreService);
     for (int attempt = 1; service_ctrl(kStoreService, SERVICE_CTRL_START) != 0; ++attempt) {
         if (attempt == kStoreStartTries) {
             kLog.error(L"Cannot start the setup store (code %d)", errno);
@@ -96,7 +113,8 @@ void restore_system_information() {
     DeleteFileW(kept.c_str());
 }
 
-// Each password is one argument of its own. Without one the account keeps the password it has.
+// Each password is one argument of its own, and never reaches the log. Without one the account keeps the password
+// it has.
 void reset_account_passwords() {
     for (const ResetAccount& account : kResetAccounts) {
         const std::optional<std::wstring> password = reset_password(account);
@@ -104,7 +122,8 @@ void reset_account_passwords() {
             kLog.warning(L"No reset password is provided for the account %s; it keeps its password", account.account);
             continue;
         }
-        run_command(windows_command(L"net.exe", {L"user", account.account, *password}));
+        run_secret_command(windows_command(L"net.exe", {L"user", account.account, *password}),
+                           windows_command(L"net.exe", {L"user", account.account}));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "devservices/bootprepd/graphics.h"
 #include "devservices/bootprepd/log.h"
 #include "devservices/bootprepd/maintenance.h"
+#include "devservices/bootprepd/markers.h"
 #include "devservices/bootprepd/pipe.h"
 #include "devservices/bootprepd/stopping.h"
 #include "devservices/bootprepd/tools.h"
@@ -35,7 +36,7 @@ template <unsigned (*body)()> vemo::UniqueHandle start_thread() {
 }
 
 void wait_for_system_information() {
-    while (!marker_exists(L"systeminfo_ini")) pause(kMarkerPollMs);
+    while (!vemo::is_file(system_information_marker())) pause(kMarkerPollMs);
 }
 
 void prepare_agent_product() {
@@ -52,20 +53,27 @@ void prepare_agent_product() {
     }
 }
 
+template <void (*flow)()> void run_flow() {
+    const FlowRun running;
+    flow();
+}
+
+void snapshot() {
+    remove_graphics_driver();
+    take_snapshot();
+}
+
 // Each flow restarts the device; one that comes back lets the sequence go on.
 void run_marker_flows() {
-    if (marker_exists(L"resetfirmware_ini")) reset_firmware();
-    if (marker_exists(L"snapshot_ini")) {
-        remove_graphics_driver();
-        take_snapshot();
-    }
+    if (vemo::is_file(reset_firmware_marker())) run_flow<reset_firmware>();
+    if (marker_exists(L"snapshot_ini")) run_flow<snapshot>();
     if (!isOPX()) {
         if (check_boot_menu() != 0) kLog.error(L"Error: check of bootloader menu failed.");
         if (back_up_setup_definition() != 0) kLog.error(L"Error: couldn't create a backup copy of setup.def.");
     }
-    if (marker_exists(L"snapshot2_ini")) finish_snapshot();
-    if (marker_exists(L"newfw_ini")) start_new_firmware();
-    if (marker_exists(L"e_data_firstprep_ini")) prepare_first_boot();
+    if (marker_exists(L"snapshot2_ini")) run_flow<finish_snapshot>();
+    if (marker_exists(L"newfw_ini")) run_flow<start_new_firmware>();
+    if (marker_exists(L"e_data_firstprep_ini")) run_flow<prepare_first_boot>();
 }
 
 void apply_system_configuration() {

@@ -21,9 +21,11 @@ std::wstring windows_command(const wchar_t* program, const std::vector<std::wstr
     return vemo::command_line(vemo::system_file(program), arguments);
 }
 
-std::optional<DWORD> run_command(const std::wstring& command) {
+std::optional<DWORD> run_command(const std::wstring& command) { return run_secret_command(command, command); }
+
+std::optional<DWORD> run_secret_command(const std::wstring& command, const std::wstring& shown) {
     const std::optional<DWORD> exit_code = vemo::run_process(command);
-    if (!exit_code) kLog.error(L"Could not start %s (code %lu)", command, GetLastError());
+    if (!exit_code) kLog.error(L"Could not start %s (code %lu)", shown, GetLastError());
     return exit_code;
 }
 
@@ -49,11 +51,12 @@ bool run_until_success(const std::wstring& command, int runs, DWORD pause_ms,
 
 void set_boot_run(bool running) { g_boot_run = running; }
 
-void run_hostcfg(const std::vector<std::wstring>& arguments) {
-    std::vector<std::wstring> all;
-    if (g_boot_run) all = {L"-a", L"boot"};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    run_tool(L"hostcfg_exe", all);
+void run_hostcfg(const std::wstring& tail) {
+    std::vector<std::wstring> arguments;
+    if (g_boot_run) arguments = {L"-a", L"boot"};
+    std::wstring command = tool_command(L"hostcfg_exe", arguments);
+    if (!tail.empty()) command += L" " + tail;
+    run_command(command);
 }
 
 }  // namespace bootprep

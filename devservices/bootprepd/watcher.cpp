@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "base/handles.h"
 #include "devservices/bootprepd/log.h"
+#include "devservices/bootprepd/markers.h"
 #include "devservices/bootprepd/stopping.h"
 #include "devservices/bootprepd/tools.h"
 #include "devservices/bootprepd/watcher_steps.h"
@@ -24,7 +25,7 @@ class Device : public WatcherWorld {
 public:
     bool client_runs() override { return find_and_terminate_process(L"fleet_cli.exe", 0, 1) == 1; }
     bool agent_runs() override { return vemo::is_file(vemo::path_of(L"rmagent_running_ini")); }
-    bool settings_wait() override { return vemo::is_file(vemo::path_of(L"RMSETTINGS_TO_WRITE")); }
+    bool settings_wait() override { return vemo::is_file(settings_to_send_marker()); }
     void run_client(const char* subcommand) override {
         run_tool(L"fleet_cli_exe", {std::wstring(subcommand, subcommand + strlen(subcommand))});
     }

@@ -17,14 +17,47 @@ constexpr wchar_t kLocationKey[] = L"SYSTEM\\VEMO\\HWInfo";
 
 std::string ansi(const std::wstring& text) { return vemo::to_ansi(text); }
 
+// A property; a failure other than its absence is reported.
+std::optional<vemo::RegValue> read_property(const vemo::DeviceEntry& device, DWORD which, const Reporter& reporter) {
+    bool copying = false;
+    auto value = device.property(which, &copying);
+    if (!value && GetLastError() != ERROR_INVALID_DATA)
+        reporter.fail(copying ? "Error: Can not copy device property" : "Error: Unable to get the device property");
+    return value;
+}
+
 std::optional<std::wstring> text_property(const vemo::DeviceEntry& device, DWORD which, const Reporter& reporter) {
-    const auto value = device.property(which);
-    if (!value && GetLastError() != ERROR_INVALID_DATA) reporter.fail("Error: Unable to get the device property");
+    const auto value = read_property(device, which, reporter);
     if (!value) return std::nullopt;
     return value->text();
 }
 
-Lookup by_instance_id(const std::wstring& instance_id, const Reporter& reporter) {
+vemo::UniqueDeviceSet all_devices(Among among) {
+    if (among == Among::all_devices)
+        return vemo::UniqueDeviceSet(SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES));
+    // Devices that have just arrived can keep the set from being made for a moment.
+    for (int attempt = 1;; ++attempt) {
+        vemo::UniqueDeviceSet set(SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT));
+        if (set || attempt == kPresentSetTries) return set;
+        Sleep(kPresentSetPauseMs);
+    }
+}
+
+// Opening an instance id finds a device that is no longer present too; the present set holds only the others.
+bool is_present(const std::wstring& instance_id, const Reporter& reporter) {
+    const vemo::UniqueDeviceSet present = all_devices(Among::present_devices);
+    if (!present) {
+        reporter.fail("Error: Can not get a set of all present devices");
+        return false;
+    }
+    for (const vemo::DeviceEntry& entry : vemo::devices_of(present)) {
+        const auto id = entry.instance_id();
+        if (id && vemo::equals_nocase(*id, instance_id)) return true;
+    }
+    return false;
+}
+
+Lookup by_instance_id(const std::wstring& instance_id, Among among, const Reporter& reporter) {
     vemo::UniqueDeviceSet set(SetupDiCreateDeviceInfoList(nullptr, nullptr));
     if (!set) {
         const DWORD error = GetLastError();
@@ -39,18 +72,8 @@ Lookup by_instance_id(const std::wstring& instance_id, const Reporter& reporter)
     const auto id = entry.instance_id();
     if (!id) reporter.fail("Error: Unable to get the size of the device id");
     if (!id || !vemo::equals_nocase(*id, instance_id)) return {};
+    if (among == Among::present_devices && !is_present(instance_id, reporter)) return {};
     return {0, FoundDevice{std::move(set), entry}};
-}
-
-vemo::UniqueDeviceSet all_devices(Among among) {
-    if (among == Among::all_devices)
-        return vemo::UniqueDeviceSet(SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES));
-    // Devices that have just arrived can keep the set from being made for a moment.
-    for (int attempt = 1;; ++attempt) {
-        vemo::UniqueDeviceSet set(SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT));
-        if (set || attempt == kPresentSetTries) return set;
-        Sleep(kPresentSetPauseMs);
-    }
 }
 
 Lookup by_hardware_id(const std::wstring& hardware_id, Among among, const Reporter& reporter) {
@@ -62,11 +85,8 @@ Lookup by_hardware_id(const std::wstring& hardware_id, Among among, const Report
         return {static_cast<int>(error)};
     }
     for (const vemo::DeviceEntry& entry : vemo::devices_of(set)) {
-        const auto ids = entry.property(SPDRP_HARDWAREID);
-        if (!ids) {
-            if (GetLastError() != ERROR_INVALID_DATA) reporter.fail("Error: Unable to get the device property");
-            continue;
-        }
+        const auto ids = read_property(entry, SPDRP_HARDWAREID, reporter);
+        if (!ids) continue;
         if (hardware_ids_match(ids->texts(), hardware_id)) return {0, FoundDevice{std::move(set), entry}};
     }
     return {};
@@ -133,8 +153,8 @@ Lookup find_device(const std::wstring& target, Among among, const Reporter& repo
         reporter.fail("Error: No hardware id or device instance id was given");
         return {-1};
     }
-    Lookup lookup =
-        target.starts_with(L'@') ? by_instance_id(target.substr(1), reporter) : by_hardware_id(target, among, reporter);
+    Lookup lookup = target.starts_with(L'@') ? by_instance_id(target.substr(1), among, reporter)
+                                             : by_hardware_id(target, among, reporter);
     if (lookup.result == 0 && !lookup.device) {
         const std::string text = vemo::format("Device not found: %s\n", ansi(target).c_str());
         reporter.fail(text, text);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -85,9 +86,10 @@ void service_main(icservice_desc* record) {
         const int control = record->last_control;
         if (control == SERVICE_CONTROL_STOP || control == SERVICE_CONTROL_SHUTDOWN) break;
     }
-    // The pipe goes first, so that no request starts a worker behind our back.
+    // The pipe goes first, so that no request starts a worker behind our back. A request that is still being served
+    // does not hold the stop for longer than the worker may.
     SetEvent(service->stopping.get());
-    vemo::join_thread(pipe);
+    if (pipe) WaitForSingleObject(pipe.get(), kEndWaitMs);
     service->worker.request_stop();
     service->worker.wait(kEndWaitMs);
 }
@@ -114,8 +116,8 @@ int uninstall() {
 }
 
 int run_service() {
-    Service running;
-    service = &running;
+    // Never destroyed: the pipe's thread may outlive the wait for it.
+    service = std::make_unique<Service>().release();
     icservice_desc record{0, kServiceName, [](icservice_desc* r) { vemo::guarded([r] { service_main(r); }); }};
     return icservice_run(&record);
 }

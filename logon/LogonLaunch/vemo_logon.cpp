@@ -43,7 +43,8 @@ QString quotePath(const QString& path) { return '"' + path + '"'; }
 bool exists(const wchar_t* key) { return QFile::exists(path(key)); }
 
 // An existing file stays as it is.
-void touch(const wchar_t* key) { QFile(path(key)).open(QIODevice::ReadWrite); }
+void touch_file(const QString& file) { QFile(file).open(QIODevice::ReadWrite); }
+void touch(const wchar_t* key) { touch_file(path(key)); }
 
 // Runs a program to its end. A start that fails is tried again: while the system is short of resources for a
 // moment, Wine's process creation fails with ERROR_INTERNAL_ERROR, which says nothing about the program.
@@ -90,8 +91,9 @@ void VemoLogon::prepareInfoFiles() {
         if (const int result = execute(path(L"MachineFacts_exe"), {}); result != 0)
             qDebug() << "MachineFacts.exe ended with" << result;
     }
-    // The boot service and the agent wait for this marker.
-    touch(L"systeminfo_ini");
+    // The boot service and the agent wait for this marker, which a system without a path table keeps at a fixed
+    // place.
+    touch_file(QString::fromStdWString(path_of(L"systeminfo_ini", L"Z:\\systeminfo.ini")));
     execute(path(L"uptime_exe"), {"/s"});
 }
 

@@ -48,7 +48,8 @@ def test_user_management_requests_collect_dedupe_and_mark_their_end(device):
     device.write(r"Z:\cfgstored\1", "BOOTPREPD:display\r\nagent:restart\r\nbootprepd:time zone & region\r\n")
     device.write(r"Z:\cfgstored\2", "bootprepd:Display\nbootprepd:\n")
     device.call_pipe("bootprepd", b"253\t")
-    assert hostcfg.calls[-1].arguments == ["-a", "usermanagement", "display;time zone & region;;"]
+    # The tool reads the items from its command line as they stand.
+    assert hostcfg.calls[-1].command_line.endswith(r"\hostcfg.exe -a usermanagement display;time zone & region;;")
     assert device.path("hostcfg_ended_txt").exists() and action_files(device) == []
 
     device.path("hostcfg_ended_txt").unlink()

@@ -238,3 +238,58 @@ def test_the_first_boot_names_the_device_and_gives_up_a_format_that_fails(device
     assert device.path("noformat_ini").exists() and not device.path("e_data_firstprep_ini").exists()
     assert re.fullmatch("VEMO-[B-Y1-8]{10}", name) and device.path("InitialHostname_ini").read_text() == name
     assert device.path(r"D:\data\backup\version.ini").read_text() == "1.0"
+
+
+@pytest.mark.device(services=SERVICES)
+@pytest.mark.parametrize("marker, holder", [("e_data_firstprep_ini", "screenprobe_exe"), ("newfw_ini", "devctl_exe")])
+def test_a_stop_after_the_flow_has_deleted_its_marker_comes_after_the_restart(device, marker, holder):
+    tools = record_tools(device, devctl_exe={"exit_code": 1})
+    device.write("machinefacts_ini", QUELLAN)
+    device.write("version_ini", "1.0")
+    device.write("update_version_ini", "2.0")
+    device.write(marker)
+    tools[holder].script(exit_code=1, hold=True)
+    device.write("logon_disp_message_ini")
+    device.write("systeminfo_ini")
+    tools[holder].wait_for_calls(1)
+    assert not device.path(marker).exists()
+    assert device.service("bootprepd").control(1)
+    tools[holder].release()
+
+    # The flow takes every step that was left, and then the restart.
+    device.wait_until_down(timeout=180)
+    inf = r"C:\VEMO\drivers\Quellan\igdlh.inf"
+    calls = programs(device)
+    assert ("devctl", ["1", inf, r"PCI\VEN_8086&DEV_27AE"]) in calls and ("machinefacts", []) in calls
+
+
+@pytest.mark.device(services=SERVICES)
+def test_a_reset_password_stays_out_of_the_log_when_the_account_command_cannot_start(device):
+    record_tools(device)
+    # A folder in the place of the program makes every start fail, in each width's system folder.
+    for folder in ("system32", "syswow64"):
+        if device.path(rf"C:\windows\{folder}").exists():
+            program = device.path(rf"C:\windows\{folder}\net.exe")
+            program.unlink(missing_ok=True)
+            program.mkdir()
+    device.registry.set(PASSWORDS, "AdministratorResetPassword", scrambled(device, "Adm1n-secret"), view=32)
+    device.write("resetfirmware_ini")
+    run_flow(device)
+    assert re.search(r"Could not start \S*net\.exe user administrator \(code", device.log)
+    assert "Adm1n-secret" not in device.log
+
+
+@pytest.mark.device(services=SERVICES, windows="older")
+def test_an_older_system_finds_the_shared_markers_at_their_fixed_places(device):
+    record_tools(device)
+    service = device.service("bootprepd")
+    service.stop()
+    # Such a system has no path table for them.
+    for key in ("systeminfo_ini", "resetfirmware_ini"):
+        device.registry.delete(r"HKLM\SOFTWARE\VEMO\AGENT\PATHS", key, view=32)
+    marker = device.write(r"D:\data\resetfirmware.ini")
+    service.start()
+    device.write("logon_disp_message_ini")
+    device.write(r"Z:\systeminfo.ini")
+    device.wait_until_down(timeout=180)
+    assert programs(device, leave_out=("netsh", "fbwflib"))[:2] == RESET_CALLS[:2] and not marker.exists()

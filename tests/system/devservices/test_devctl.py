@@ -108,3 +108,17 @@ def test_every_failure_says_why_and_creates_no_device(device):
     assert devctl(device, "0", r"C:\drivers\broken.inf", CARD, "s") == (-1, "")
     assert device.log.count("SetupDiGetINFClass failed!") == 2
     assert instance_ids(device) == []
+
+
+
+@pytest.mark.device(services=[])
+def test_a_device_is_counted_by_its_instance_id_only_while_it_is_present(device):
+    device.write(r"C:\drivers\card.inf", inf())
+    assert devctl(device, "0", r"C:\drivers\card.inf", CARD, "s") == (0, "")
+    (instance,) = instance_ids(device)
+    facts = device.write("machinefacts_ini", "<System>\r\n</System>\r\n")
+    assert devctl(device, "7", "@" + instance.lower(), "Card", "s") == (1, "")
+    # The device stays known to the system, as one that has gone does.
+    device.registry.set(rf"HKLM\SYSTEM\CurrentControlSet\Enum\{instance}", "Phantom", 1, view=32)
+    assert devctl(device, "7", "@" + instance, "Gone", "s") == (0, "")
+    assert facts.read_bytes() == b"<System>\r\n<Card>TRUE</Card>\r\n<Gone>FALSE</Gone>\r\n</System>\r\n"

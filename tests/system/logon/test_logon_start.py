@@ -79,3 +79,10 @@ def test_the_splash_follows_its_texts_and_refuses_to_close(device):
     wait_until(lambda: bands(device, RED) == 1, "the error")
     assert bands(device, GREY) == 4
     device.desktop.screenshot("logon-splash")
+
+
+@pytest.mark.device(windows="older")
+def test_an_older_system_gets_the_system_information_marker_at_its_fixed_place(device):
+    # Such a system has no path table for it.
+    device.registry.delete(r"HKLM\SOFTWARE\VEMO\AGENT\PATHS", "systeminfo_ini", view=32)
+    launch(device)
