@@ -1,11 +1,13 @@
 """The agent service: discovery, the hand-off to its workers, and one command on each port."""
 import socket
+import struct
 
 import pytest
 
 from harness import wait_until
 
 from harness.management_server import ManagementServer, discover, parse, tree
+from harness.network import ADDRESS
 
 pytestmark = pytest.mark.device(services=["cfgstored", "rmagent_service"])
 
@@ -80,3 +82,20 @@ def test_a_stranger_on_the_hand_off_pipe_gets_no_socket(agent):
     assert not kernel32.ReadFile(stranger, bytearray(400), 400, read, None) and read == bytearray(4)
     kernel32.CloseHandle(stranger)
     wait_until(lambda: not agent.processes("fleet_worker"), "the workers to end")
+
+
+TCP, UDP = 1, 2
+
+
+@pytest.mark.parametrize("address, port, kind", [
+    ("127.0.0.1", 7000, TCP), ("127.0.0.1", 7001, TCP), ("127.0.0.1", 30006, TCP),
+    ("0.0.0.0", 30005, TCP), (ADDRESS, 30005, TCP), ("0.0.0.0", 30005, UDP), (ADDRESS, 30005, UDP),
+])
+def test_no_program_binds_beside_a_listener(agent, address, port, kind):
+    ws2_32, reuse, option = agent.probe.ws2_32, 4, bytearray(struct.pack("<i", 1))
+    assert ws2_32.WSAStartup(0x202, bytearray(512)) == 0
+    intruder = ws2_32.socket(2, kind, 0).pointer
+    assert ws2_32.setsockopt(intruder, 0xFFFF, reuse, option, len(option)) == 0
+    local = struct.pack("<hH4s8x", 2, socket.htons(port), socket.inet_aton(address))
+    assert ws2_32.bind(intruder, local, len(local)) != 0
+    ws2_32.closesocket(intruder)
