@@ -43,8 +43,9 @@ int handle_info_datagram(SOCKET socket, const agent_session& session, const std:
         return 0;
     }
     if (!starts_with_nocase(datagram, kOnline)) return -1;
-    if (!hardware_address.empty() && contains(datagram, "hwaddr")) {
-        if (!contains_nocase(datagram, hardware_address)) return -1;
+    if (contains(datagram, "hwaddr")) {
+        // A server that asks for an address is answered only by that device, never by one without an address.
+        if (hardware_address.empty() || !contains_nocase(datagram, hardware_address)) return -1;
     } else {
         xplogDbgA("old behavior to be backward compatible with very old rms");
     }

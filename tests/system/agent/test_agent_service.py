@@ -6,10 +6,13 @@ import pytest
 
 from harness import wait_until
 
-from harness.management_server import ManagementServer, discover, parse, tree
+from harness.management_server import ManagementServer, discover, parse, tree, wait_for_agent
 from harness.network import ADDRESS
 
 pytestmark = pytest.mark.device(services=["cfgstored", "rmagent_service"])
+
+NETWORK = r"HKLM\SOFTWARE\VEMO\AGENT\NETWORK"
+MAC = "02005E10000A"
 
 
 
@@ -29,6 +32,23 @@ def test_scan_is_answered_with_the_identity(agent):
     (b"<vemo_scan>" + b"x" * 100, False),
 ])
 def test_online_check(agent, datagram, answered):
+    answer = discover(agent, datagram, timeout=5)
+    assert (answer == "<OK>") if answered else answer is None
+
+
+@pytest.mark.parametrize("address, datagram, answered", [
+    (MAC, b"<vemo_online>hwaddr=<%b>" % MAC.lower().encode(), True),
+    (MAC, b"<vemo_online>hwaddr=<000000000000>", False),
+    (MAC, b"<vemo_online>", True),
+    ("", b"<vemo_online>hwaddr=<>", False),
+    ("", b"<vemo_online>hwaddr=<000000000000>", False),
+    ("", b"<vemo_online>", True),
+])
+def test_online_check_by_address(device, address, datagram, answered):
+    for view in (32, 64):
+        device.registry.set(NETWORK, "localdevice", address, view=view)
+        device.registry.set(NETWORK, "krt_agent_mac", address, view=view)
+    agent = wait_for_agent(device)
     answer = discover(agent, datagram, timeout=5)
     assert (answer == "<OK>") if answered else answer is None
 
