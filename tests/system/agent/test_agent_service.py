@@ -6,7 +6,7 @@ import pytest
 
 from harness import wait_until
 
-from harness.management_server import ManagementServer, discover, parse, tree, wait_for_agent
+from harness.management_server import AGENT_PORT, ManagementServer, discover, parse, tree, wait_for_agent
 from harness.network import ADDRESS
 
 pytestmark = pytest.mark.device(services=["cfgstored", "rmagent_service"])
@@ -34,6 +34,26 @@ def test_scan_is_answered_with_the_identity(agent):
 def test_online_check(agent, datagram, answered):
     answer = discover(agent, datagram, timeout=5)
     assert (answer == "<OK>") if answered else answer is None
+
+
+def test_a_flood_of_scans_keeps_a_few_replies_and_one_picker(agent):
+    picker = agent.double("mgmtnicpick_exe", hold=True)
+    before = len(picker.calls)
+    with agent.network.as_neighbour():
+        flood = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    with flood:
+        for _ in range(40):
+            flood.sendto(b"<vemo_scan>", (ADDRESS, AGENT_PORT))
+        agent.wait_for_log("Discovery busy: ")
+        # Every reply thread is busy by now, and all but one wait for the picker that runs.
+        assert len(picker.wait_for_calls(before + 1)) == before + 1
+        picker.release()
+        flood.settimeout(60)
+        answers = [flood.recv(65536) for _ in range(4)]
+    assert all(answer.startswith(b"<vlist><agentinfo>") for answer in answers)
+    assert agent.log.count("Discovery busy: ") == 1, "a note at most once a minute"
+    # The threads are free again.
+    wait_until(lambda: discover(agent, timeout=5), "a scan to be answered again")
 
 
 @pytest.mark.parametrize("address, datagram, answered", [
