@@ -73,15 +73,15 @@ def bench_store_readers_beside_an_idle_writer(device, figure):
             thread.join()
         assert answers == [b"ACK <default>\n"] * readers
 
-    with connect(READ_WRITE) as writer:
-        def beside_idle_writer():
+    # The two take turns, so that a busy moment of the machine costs them both alike.
+    times = []
+    for _ in range(9):
+        with connect(READ_WRITE) as writer:
             writer.sendall(b"get area.class0.param")  # half a request, and then nothing until the readers are done
-            try:
-                read_all()
-            finally:
-                assert ask(writer, b"eter0\n") == b"ACK <default>\n"
-
-        beside, alone = medians(beside_idle_writer, read_all, rounds=9)
+            beside = timed(read_all)
+            assert ask(writer, b"eter0\n") == b"ACK <default>\n"
+        times.append((beside, timed(read_all)))
+    beside, alone = (statistics.median(column) for column in zip(*times))
     figure(f"{readers} readers beside an idle writer, against none", beside / alone, at_most=1.2,
            detail=f"{beside * 1e3:.0f} ms, alone {alone * 1e3:.0f} ms")
 
