@@ -1,4 +1,6 @@
 """The management agent against the least that any agent would have to do."""
+import contextlib
+import random
 import socket
 import threading
 
@@ -136,3 +138,45 @@ def bench_idle_service(device, figure):
     figure("agent service memory after 1,000 connections", memory_after / memory, at_most=1.1,
            detail=f"{memory:.1f} MB to {memory_after:.1f} MB")
     figure("agent service handles gained over 1,000 connections", handles_after - handles, at_most=4, unit="handles")
+
+
+def bench_hostile_peers(device, figure):
+    agent = boot(device)
+    server = ManagementServer(agent, trust=False)
+    for _ in range(10):
+        assert server.command("update_firmware").response == "Warning: Command not supported"
+    memory = memory_mb(agent, "fleet_agent")
+    texts = [b"<" * 100_000, random.Random(3).randbytes(100_000)]
+    peak, watching = [0], threading.Event()
+
+    def watch():
+        while not watching.is_set():
+            peak[0] = max(peak[0], len(agent.processes("fleet_worker")))
+
+    def hang_up_after(text):
+        with server.connect() as connection:
+            assert connection.recv(4096).startswith(b"<connectionstate>")
+            with contextlib.suppress(OSError):
+                connection.sendall(text)
+
+    def peers(number):
+        for round in range(10):
+            hang_up_after(texts[(number + round) % len(texts)])
+
+    watcher = threading.Thread(target=watch)
+    watcher.start()
+    clients = [threading.Thread(target=peers, args=(number,)) for number in range(10)]
+    for client in clients:
+        client.start()
+    for client in clients:
+        client.join()
+    try:
+        wait_until(lambda: not agent.processes("fleet_worker"), "the workers to end", timeout=120)
+    finally:
+        watching.set()
+        watcher.join()
+    assert server.command("update_firmware").response == "Warning: Command not supported"
+    memory_after = memory_mb(agent, "fleet_agent")
+    figure("busy workers at the peak of 100 hostile peers, 10 at a time", peak[0], at_most=10, unit="workers")
+    figure("agent service memory after 100 hostile peers", memory_after / memory, at_most=1.1,
+           detail=f"{memory:.1f} MB to {memory_after:.1f} MB")

@@ -2,6 +2,7 @@
 import os
 import socket
 import statistics
+import threading
 
 import pytest
 
@@ -52,6 +53,37 @@ def bench_store_get(device, figure, parameters, siblings):
     ours, floor = sorted(pairs, key=lambda pair: pair[0] / pair[1])[len(pairs) // 2]
     figure(f"get, {parameters} parameters, {siblings} siblings", ours / floor, at_most=1.1,
            detail=f"{ours * 1e4:.0f} us, echo {floor * 1e4:.0f} us")
+
+
+def bench_store_readers_beside_an_idle_writer(device, figure):
+    start_store(device, 1000)
+    readers = 20
+
+    def read_all():
+        answers = []
+
+        def read():
+            with connect(READ_ONLY) as store:
+                answers.append(ask(store, b"get area.class0.parameter0\n"))
+
+        threads = [threading.Thread(target=read) for _ in range(readers)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        assert answers == [b"ACK <default>\n"] * readers
+
+    # The two take turns, so that a busy moment of the machine costs them both alike.
+    times = []
+    for _ in range(9):
+        with connect(READ_WRITE) as writer:
+            writer.sendall(b"get area.class0.param")  # half a request, and then nothing until the readers are done
+            beside = timed(read_all)
+            assert ask(writer, b"eter0\n") == b"ACK <default>\n"
+        times.append((beside, timed(read_all)))
+    beside, alone = (statistics.median(column) for column in zip(*times))
+    figure(f"{readers} readers beside an idle writer, against none", beside / alone, at_most=1.2,
+           detail=f"{beside * 1e3:.0f} ms, alone {alone * 1e3:.0f} ms")
 
 
 def bench_store_commit(device, figure):

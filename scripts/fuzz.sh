@@ -6,11 +6,11 @@
 cd "$ROOT"
 seconds=${1:-600}
 targets=("${@:2}")
-[ ${#targets[@]} -gt 0 ] || targets=(readers requests vlist devices)
+[ ${#targets[@]} -gt 0 ] || targets=(readers requests vlist devices commands)
 out=build/fuzz
 
 sources=(base/text.cpp cfgstore/{tree,vlist}/*.cpp cfgstore/daemon/{*_commands,commit,dispatch,request,store}.cpp
-    devservices/edidread/edid.cpp devservices/devctl/presence_tag.cpp fuzz/*_target*.cpp)
+    devservices/edidread/edid.cpp devservices/devctl/presence_tag.cpp agent/common/deadline_source.cpp fuzz/*_target*.cpp)
 compile=(ccache clang++-16 -std=c++20 -I. -g -O1 -D_GLIBCXX_ASSERTIONS
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
 

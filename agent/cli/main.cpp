@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "agent/cli/commands.h"
+#include "agent/common/error_logs.h"
 #include "base/encoding.h"
 #include "cfgstore/client/uio.h"
 #include "cfgstore/vlist/stream.h"
@@ -44,6 +45,7 @@ std::optional<int> read_cli_config() {
 
 int cli_main(std::vector<std::string>& arguments) {
     xplogProcessName = "fleet_cli";
+    agent::log_library_errors();
     const std::optional<int> port = read_cli_config();
     if (!port) {
         std::fputs("Error: Cannot read configuration file.\n", stderr);

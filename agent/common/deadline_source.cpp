@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "cfgstore/vlist/text.h"
+
 namespace vemo::agent {
 
 DeadlineSource::DeadlineSource(cfgstore::ByteSource& inner, std::uint32_t limit, Clock clock, SetWait set_wait)
@@ -17,6 +19,14 @@ int DeadlineSource::next_byte() {
         set_wait_(static_cast<std::uint32_t>(left));
     }
     return inner_.next_byte();
+}
+
+bool read_command_within(cfgstore::ByteSource& peer, std::uint32_t limit, const DeadlineSource::Clock& clock,
+                         const DeadlineSource::SetWait& set_wait, vlist_list& command) {
+    DeadlineSource source(peer, limit, clock, set_wait);
+    // No server sends a byte that begins no token. A stranger who sends a flood of them is not worth reporting
+    // each one, which would keep the worker busy long after the stranger has gone.
+    return vlist_parse(source, VLIST_FIRST_CLASS | VLIST_STOP_AT_ERROR, command) == 0 && !command.empty();
 }
 
 }  // namespace vemo::agent

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "cfgstore/tree/scanner.h"
+#include "cfgstore/vlist/node.h"
 
 namespace vemo::agent {
 
@@ -25,5 +26,10 @@ private:
     std::uint64_t deadline_;
     std::uint64_t wait_ = 0;
 };
+
+// How a worker reads the one command of its peer: the first class of its text, whole within `limit`. False when
+// there is none.
+bool read_command_within(cfgstore::ByteSource& peer, std::uint32_t limit, const DeadlineSource::Clock& clock,
+                         const DeadlineSource::SetWait& set_wait, vlist_list& command);
 
 }  // namespace vemo::agent

@@ -108,12 +108,12 @@ void match_server_instances(vlist_list& server, vlist_list& device) {
         if (!template_class || template_class->name.empty() || template_class->name.back() != '%') return false;
         if (template_class->system_setting && (layer == Layer::user || layer == Layer::usergroup)) return false;
         vlist_list& siblings = *vlist_list_of(device, *template_class);
-        if (vlist_node* pair = vlist_find_instance_by_uuid(siblings, *template_class, *uuid, layer)) {
-            if (pair->node_type == layer) {
-                const int number = pair->instance_number;
-                server_siblings.rename(instance, pair->name);
-                instance.instance_number = number;
-            }
+        // A device instance of another layer is another instance, even with the same uuid.
+        if (vlist_node* pair = vlist_find_instance_by_uuid(siblings, *template_class, *uuid, layer);
+            pair && pair->node_type == layer) {
+            const int number = pair->instance_number;
+            server_siblings.rename(instance, pair->name);
+            instance.instance_number = number;
             return false;
         }
         add_device_instance(siblings, *template_class, instance, server_siblings, layer, *uuid);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
 
 #include "agent/facts/tags.h"
 #include "base/command_line.h"
@@ -194,6 +195,9 @@ std::string get_management_mac() {
     if (const std::optional<std::string> chosen = registry_text("localdevice"); chosen && !chosen->empty()) {
         return replace_all(*chosen, ":", "");
     }
+    // Scans are answered side by side, and each asks for the address: one picker at a time is enough.
+    static std::mutex picking;
+    const std::lock_guard one_at_a_time(picking);
     const std::wstring picker = path_of(L"mgmtnicpick_exe");
     run_process(command_line(picker, {L"--updatemac"}));
     if (const std::optional<std::string> mac = registry_text("krt_agent_mac")) return *mac;

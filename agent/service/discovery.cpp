@@ -1,5 +1,7 @@
 #include "agent/service/service.h"
 
+#include <atomic>
+
 #include "agent/common/messages.h"
 #include "agent/common/sockets.h"
 #include "base/text.h"
@@ -12,9 +14,47 @@ namespace {
 constexpr std::string_view kScan = "<vemo_scan>";
 constexpr std::string_view kOnline = "<vemo_online>";
 
+// Anybody on the network can send scans, each of which costs a thread and a look at the adapters: only this many
+// are answered at once, and a scan that comes while all of them are busy is dropped.
+constexpr int kReplyThreads = 4;
+constexpr ULONGLONG kDropNoteInterval = 60'000;
+
+std::atomic<int> busy_replies = 0;
+
+// Counts a dropped scan, and logs the count at most once a minute. The service thread alone calls it.
+void note_dropped_scan() {
+    static unsigned dropped = 0;
+    static ULONGLONG noted_at = 0;
+    ++dropped;
+    const ULONGLONG now = GetTickCount64();
+    if (noted_at != 0 && now - noted_at < kDropNoteInterval) return;
+    xplogErrA("Discovery busy: %u scan(s) dropped\n", dropped);
+    dropped = 0;
+    noted_at = now;
+}
+
 void discovery_reply_thread(agent_session session, sockaddr_in peer) {
     const cfg::UniqueStream stream(uio_new_udp_socket(static_cast<int>(session.socket), &peer, UIO_WRITE_BUFFERED));
     if (!stream || send_agentinfo(stream.get(), session) != 0) xplogErrA("Failed to set up info packet\n");
+    --busy_replies;
+}
+
+int answer_scan(SOCKET socket, const agent_session& session, const sockaddr_in& sender) {
+    if (busy_replies >= kReplyThreads) {
+        note_dropped_scan();
+        return -1;
+    }
+    agent_session copy = session;
+    copy.socket = socket;
+    copy.peer_address = dotted(sender);
+    copy.server_port = ntohs(sender.sin_port);
+    ++busy_replies;
+    if (!start_detached([copy = std::move(copy), sender] { discovery_reply_thread(copy, sender); })) {
+        --busy_replies;
+        xplogErrA("Cannot start thread for data communication\n");
+        return -1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -31,20 +71,11 @@ int handle_info_datagram(SOCKET socket, const agent_session& session, const std:
         return -1;
     }
     const std::string_view datagram(buffer, static_cast<size_t>(received));
-    if (starts_with_nocase(datagram, kScan)) {
-        agent_session copy = session;
-        copy.socket = socket;
-        copy.peer_address = dotted(sender);
-        copy.server_port = ntohs(sender.sin_port);
-        if (!start_detached([copy = std::move(copy), sender] { discovery_reply_thread(copy, sender); })) {
-            xplogErrA("Cannot start thread for data communication\n");
-            return -1;
-        }
-        return 0;
-    }
+    if (starts_with_nocase(datagram, kScan)) return answer_scan(socket, session, sender);
     if (!starts_with_nocase(datagram, kOnline)) return -1;
-    if (!hardware_address.empty() && contains(datagram, "hwaddr")) {
-        if (!contains_nocase(datagram, hardware_address)) return -1;
+    if (contains(datagram, "hwaddr")) {
+        // A server that asks for an address is answered only by that device, never by one without an address.
+        if (hardware_address.empty() || !contains_nocase(datagram, hardware_address)) return -1;
     } else {
         xplogDbgA("old behavior to be backward compatible with very old rms");
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "agent/common/error_logs.h"
 #include "agent/common/sockets.h"
 #include "agent/common/tls.h"
 #include "agent/facts/model.h"
@@ -97,6 +98,7 @@ int install() {
 
 int agent_main(int count, wchar_t** arguments) {
     xplogProcessName = kServiceName;
+    log_library_errors();
     if (count == 2) {
         const std::wstring_view option = arguments[1];
         if (option == L"-install") return install();

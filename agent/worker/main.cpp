@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "agent/common/error_logs.h"
 #include "agent/common/handoff.h"
 #include "agent/common/sockets.h"
 #include "agent/common/tls.h"
@@ -94,6 +95,7 @@ int accept_session(SOCKET listener, const agent_session& session_template, bool 
 
 int worker_main(int count, wchar_t** arguments) {
     xplogProcessName = "fleet_worker";
+    log_library_errors();
     if (count < 3) {
         if (count == 2 && std::wstring_view(arguments[1]) != L"-h") return 0;
         worker_usage();

@@ -18,13 +18,12 @@ constexpr std::uint32_t kLongestCommandWait = 180'000;
 
 bool read_command(uio_t* stream, SOCKET socket, vlist_list& command) {
     StreamSource bytes(stream);
-    DeadlineSource source(
-        bytes, kLongestCommandWait, [] { return GetTickCount64(); },
-        [socket](std::uint32_t wait) {
-            const DWORD timeout = wait;
-            setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
-        });
-    if (vlist_parse(source, VLIST_FIRST_CLASS, command) == 0 && !command.empty()) return true;
+    const auto set_wait = [socket](std::uint32_t wait) {
+        const DWORD timeout = wait;
+        setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+    };
+    const auto now = [] { return GetTickCount64(); };
+    if (read_command_within(bytes, kLongestCommandWait, now, set_wait, command)) return true;
     xplogErrA("Error while parsing command\n");
     return false;
 }

@@ -1,5 +1,6 @@
 #include "cfgstore/daemon/ports.h"
 
+#include <atomic>
 #include <memory>
 
 #include "base/boundary.h"
@@ -22,28 +23,60 @@ constexpr DWORD kPauseAfterFailureMs = 10;
 
 int descriptor_of(const UniqueSocket& socket) { return static_cast<int>(socket.get()); }
 
+// select's answer for one socket within the stop check's time: 1 when it is readable, 0, or SOCKET_ERROR.
+int wait_readable(SOCKET socket) {
+    fd_set readable{1, {socket}};
+    timeval patience{0, kStopCheckMicroseconds};
+    return select(0, &readable, nullptr, nullptr, &patience);
+}
+
+// A listener with a connection to accept. A failing select is tried again, after a pause that keeps it from spinning.
+bool pending_connection(const UniqueSocket& listener) {
+    const int ready = wait_readable(listener.get());
+    if (ready == SOCKET_ERROR) Sleep(kPauseAfterFailureMs);
+    return ready == 1;
+}
+
 class SocketConnection final : public Connection {
 public:
-    explicit SocketConnection(uio_t* stream) : stream_(stream) {}
+    // With `stopping`, a read waits for the client only until that is set, and then ends the connection as a
+    // closed store does: a request that was coming is not served by halves.
+    SocketConnection(uio_t* stream, SOCKET socket, const std::atomic<bool>* stopping)
+        : stream_(stream), socket_(socket), stopping_(stopping) {}
 
-    int next_byte() override { return uio_get_byte(stream_); }
+    int next_byte() override {
+        if (stopping_) {
+            // A failing select leaves it to the read to report the failure.
+            while (stream_->read_available == 0 && wait_readable(socket_) == 0) {
+                if (*stopping_) throw StoreClosed{};
+            }
+            if (*stopping_) throw StoreClosed{};
+        }
+        return uio_get_byte(stream_);
+    }
     bool send(std::string_view reply) override { return cfg::send_text(stream_, reply); }
 
 private:
     uio_t* stream_;
+    SOCKET socket_;
+    const std::atomic<bool>* stopping_;
 };
 
-void serve_connection(UniqueSocket client, Store& store, Access access) {
+void serve_on(SOCKET client, Store& store, Access access, const std::atomic<bool>* stopping = nullptr) {
     // A reply is flushed when it is complete; its last piece should not wait for an acknowledgement.
     const BOOL on = TRUE;
-    setsockopt(client.get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+    setsockopt(client, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
 
-    if (const cfg::UniqueStream stream{uio_new_socket(descriptor_of(client), cfg::kReadAndWrite)}) {
-        SocketConnection connection(stream.get());
+    if (const cfg::UniqueStream stream{uio_new_socket(static_cast<int>(client), cfg::kReadAndWrite)}) {
+        SocketConnection connection(stream.get(), client, stopping);
         guarded([&] { dispatch_connection(connection, store, access); });
     } else {
         xplogErrA("Error: Not enough memory.\n");
     }
+}
+
+void serve_connection(UniqueSocket client, Store& store, Access access) {
+    serve_on(client.get(), store, access);
     icnet_socket_close(static_cast<int>(client.release()));
 }
 
@@ -66,10 +99,49 @@ UniqueSocket listen_persistently_on(int port) {
     return {};
 }
 
-UniqueSocket accept_if_ready(const UniqueSocket& listener, fd_set& ready) {
-    if (!FD_ISSET(listener.get(), &ready)) return {};
+UniqueSocket accept_on(const UniqueSocket& listener) {
     return UniqueSocket(icnet_socket_accept(descriptor_of(listener), nullptr));
 }
+
+// Serves the read-write port on a thread of its own, one connection at a time; the next waits in the backlog. The
+// service thread meanwhile serves the readers and notices a stop, even while a writer is connected and says nothing.
+class WriterLine {
+public:
+    WriterLine(const UniqueSocket& listener, std::shared_ptr<Store> store)
+        : listener_(listener), store_(std::move(store)), thread_(start_thread([this] { run(); })) {}
+    WriterLine(const WriterLine&) = delete;
+    WriterLine& operator=(const WriterLine&) = delete;
+    // Ends the connection being served at its next read, and waits for the thread.
+    ~WriterLine() {
+        stopping_ = true;
+        join_thread(thread_);
+    }
+
+    [[nodiscard]] bool started() const { return static_cast<bool>(thread_); }
+
+private:
+    void run() {
+        while (!stopping_) {
+            if (!pending_connection(listener_)) continue;
+            if (UniqueSocket client = accept_on(listener_)) serve(client.get());
+        }
+    }
+
+    void serve(SOCKET client) {
+        serve_on(client, *store_, Access::change, &stopping_);
+        // The graceful close: the client may finish sending, but not past a stop.
+        if (stopping_ || shutdown(client, SD_SEND) != 0) return;
+        char dropped[512];
+        while (!stopping_) {
+            if (wait_readable(client) != 0 && recv(client, dropped, sizeof dropped, 0) <= 0) return;
+        }
+    }
+
+    const UniqueSocket& listener_;
+    const std::shared_ptr<Store> store_;
+    std::atomic<bool> stopping_ = false;
+    UniqueHandle thread_;  // last, so that it starts when the rest is ready
+};
 
 }  // namespace
 
@@ -81,19 +153,16 @@ void serve_ports(const std::shared_ptr<Store>& store, int port, const std::funct
         xplogErrA("Trouble opening get socket (Code: %ld)", kFailure);
         return;
     }
+    const WriterLine writers(read_write, store);
+    if (!writers.started()) {
+        xplogErrA("Could not start thread: %ld\n.", static_cast<long>(GetLastError()));
+        return;
+    }
     xplogInf(kLogName, L"cfgstored4: Ready to accept clients on Ports: %i and %i", port, port + 1);
 
     while (!stop_requested()) {
-        fd_set ready{2, {read_write.get(), read_only.get()}};
-        timeval patience{0, kStopCheckMicroseconds};
-        if (select(0, &ready, nullptr, nullptr, &patience) == SOCKET_ERROR) {
-            Sleep(kPauseAfterFailureMs);
-            continue;
-        }
-        if (UniqueSocket client = accept_if_ready(read_only, ready))
-            serve_readonly_connection(std::move(client), store);
-        if (UniqueSocket client = accept_if_ready(read_write, ready))
-            serve_connection(std::move(client), *store, Access::change);
+        if (!pending_connection(read_only)) continue;
+        if (UniqueSocket client = accept_on(read_only)) serve_readonly_connection(std::move(client), store);
     }
 }
 

@@ -85,6 +85,8 @@ private:
                 return count_keepalive();
             case TokenKind::too_long:
                 return fail("WARNING: buffer size exceeded!\n");
+            case TokenKind::error:
+                return !(flags_ & VLIST_STOP_AT_ERROR);
             default:
                 return true;
         }

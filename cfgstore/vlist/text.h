@@ -13,6 +13,7 @@ enum {
     VLIST_COUNT_KEEPALIVES = 1,  // a blank between tokens stands for 15 s of waiting; more than 180 s fail
     VLIST_FIRST_CLASS = 2,       // stop after the first top-level class and leave the rest unread
     VLIST_ENTRIES_AS_NODES = 4,  // add to the given tree, and make a child node of every entry
+    VLIST_STOP_AT_ERROR = 8,     // a byte that begins no token fails at once, rather than being reported and skipped
 };
 
 // 0, or -1 for a text that is malformed, cut off or nested too deeply. A failure leaves a partial tree.

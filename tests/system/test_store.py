@@ -315,6 +315,30 @@ def test_bad_input_and_bad_clients_harm_nobody_else(device):
         assert stop(device) == 1
 
 
+def test_an_idle_writer_holds_up_neither_readers_nor_a_stop(device):
+    start(device)
+    with connect(READ_WRITE) as idle:
+        replies = idle.makefile("rb")
+        idle.sendall(b"tran start\n")
+        transaction = replies.readline().split()[-1].rstrip(b">")
+        idle.sendall(b"set net.host <never committed> %b\n" % transaction)
+        assert replies.readline().startswith(b"ACK")
+        idle.sendall(b"tran comm")
+
+        readers = [threading.Thread(target=lambda: answers.append(ask("get net.host"))) for _ in range(8)]
+        answers = []
+        for reader in readers:
+            reader.start()
+        for reader in readers:
+            reader.join()
+        assert answers == ["box"] * 8
+        assert stop(device) == 1
+        assert replies.read() == b"", "the stop ends the writer's connection"
+
+    device.service("cfgstored").start()
+    assert ask("get net.host") == "box"
+
+
 @pytest.mark.timeout(900)
 @pytest.mark.parametrize("seed", range(4))
 def test_no_acknowledged_commit_is_lost_when_the_daemon_is_killed(device, seed):

@@ -1,13 +1,18 @@
 """The agent service: discovery, the hand-off to its workers, and one command on each port."""
 import socket
+import struct
 
 import pytest
 
 from harness import wait_until
 
-from harness.management_server import ManagementServer, discover, parse, tree
+from harness.management_server import AGENT_PORT, ManagementServer, discover, parse, tree, wait_for_agent
+from harness.network import ADDRESS
 
 pytestmark = pytest.mark.device(services=["cfgstored", "rmagent_service"])
+
+NETWORK = r"HKLM\SOFTWARE\VEMO\AGENT\NETWORK"
+MAC = "02005E10000A"
 
 
 
@@ -27,6 +32,43 @@ def test_scan_is_answered_with_the_identity(agent):
     (b"<vemo_scan>" + b"x" * 100, False),
 ])
 def test_online_check(agent, datagram, answered):
+    answer = discover(agent, datagram, timeout=5)
+    assert (answer == "<OK>") if answered else answer is None
+
+
+def test_a_flood_of_scans_keeps_a_few_replies_and_one_picker(agent):
+    picker = agent.double("mgmtnicpick_exe", hold=True)
+    before = len(picker.calls)
+    with agent.network.as_neighbour():
+        flood = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    with flood:
+        for _ in range(40):
+            flood.sendto(b"<vemo_scan>", (ADDRESS, AGENT_PORT))
+        agent.wait_for_log("Discovery busy: ")
+        # Every reply thread is busy by now, and all but one wait for the picker that runs.
+        assert len(picker.wait_for_calls(before + 1)) == before + 1
+        picker.release()
+        flood.settimeout(60)
+        answers = [flood.recv(65536) for _ in range(4)]
+    assert all(answer.startswith(b"<vlist><agentinfo>") for answer in answers)
+    assert agent.log.count("Discovery busy: ") == 1, "a note at most once a minute"
+    # The threads are free again.
+    wait_until(lambda: discover(agent, timeout=5), "a scan to be answered again")
+
+
+@pytest.mark.parametrize("address, datagram, answered", [
+    (MAC, b"<vemo_online>hwaddr=<%b>" % MAC.lower().encode(), True),
+    (MAC, b"<vemo_online>hwaddr=<000000000000>", False),
+    (MAC, b"<vemo_online>", True),
+    ("", b"<vemo_online>hwaddr=<>", False),
+    ("", b"<vemo_online>hwaddr=<000000000000>", False),
+    ("", b"<vemo_online>", True),
+])
+def test_online_check_by_address(device, address, datagram, answered):
+    for view in (32, 64):
+        device.registry.set(NETWORK, "localdevice", address, view=view)
+        device.registry.set(NETWORK, "krt_agent_mac", address, view=view)
+    agent = wait_for_agent(device)
     answer = discover(agent, datagram, timeout=5)
     assert (answer == "<OK>") if answered else answer is None
 
@@ -91,3 +133,20 @@ def test_a_hand_off_pipe_that_another_process_holds_is_never_used(agent):
     agent.wait_for_log("Can not create krt worker pipe")
     assert discover(agent, timeout=3) is None and not agent.processes("fleet_worker")
     assert not squatter.requests
+
+
+TCP, UDP = 1, 2
+
+
+@pytest.mark.parametrize("address, port, kind", [
+    ("127.0.0.1", 7000, TCP), ("127.0.0.1", 7001, TCP), ("127.0.0.1", 30006, TCP),
+    ("0.0.0.0", 30005, TCP), (ADDRESS, 30005, TCP), ("0.0.0.0", 30005, UDP), (ADDRESS, 30005, UDP),
+])
+def test_no_program_binds_beside_a_listener(agent, address, port, kind):
+    ws2_32, reuse, option = agent.probe.ws2_32, 4, bytearray(struct.pack("<i", 1))
+    assert ws2_32.WSAStartup(0x202, bytearray(512)) == 0
+    intruder = ws2_32.socket(2, kind, 0).pointer
+    assert ws2_32.setsockopt(intruder, 0xFFFF, reuse, option, len(option)) == 0
+    local = struct.pack("<hH4s8x", 2, socket.htons(port), socket.inet_aton(address))
+    assert ws2_32.bind(intruder, local, len(local)) != 0
+    ws2_32.closesocket(intruder)

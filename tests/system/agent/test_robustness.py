@@ -1,11 +1,15 @@
 """Bad input, broken servers and many clients: the service goes on, and nothing is changed by halves."""
+import contextlib
+import random
+import socket
 import threading
 import time
 
 import pytest
 
 from harness import wait_until
-from harness.management_server import ManagementServer, discover, tree, wait_for_agent
+from harness.management_server import AGENT_PORT, ManagementServer, discover, tree, wait_for_agent
+from harness.network import ADDRESS
 
 pytestmark = pytest.mark.device(services=["cfgstored", "rmagent_service"])
 
@@ -28,6 +32,46 @@ def test_bad_commands_close_the_connection(agent, text):
     assert reply.raw == "" or reply.response.startswith("ERROR:")
     wait_until(lambda: not agent.processes("fleet_worker"), "the worker to end")
     assert discover(agent) is not None
+
+
+HOSTILE = {
+    "brackets": b"<" * 300_000,
+    "noise": random.Random(5).randbytes(300_000),
+    "unfinished_tags": b"<a" * 150_000,
+    "blanks": b" \r\n" * 100_000,
+    "endless_comment": b"#" * 300_000,
+    "values_too_long": (b"a=<" + b"x" * 9000) * 30,
+    "classes_never_closed": b"<c>" * 100_000,
+}
+
+
+def hostile_peer(agent, text):
+    """Reads the hello, sends the text and hangs up."""
+    with agent.network.as_neighbour():
+        connection = socket.create_connection((ADDRESS, AGENT_PORT), timeout=60)
+    with connection:
+        assert connection.recv(4096).startswith(b"<connectionstate>")
+        with contextlib.suppress(OSError):  # a worker that has seen enough may hang up first
+            connection.sendall(text)
+
+
+@pytest.mark.parametrize("text", HOSTILE.values(), ids=HOSTILE.keys())
+def test_a_hostile_peer_that_hangs_up_leaves_no_worker(agent, text):
+    hostile_peer(agent, text)
+    # Far below the deadline of a peer that stays and says nothing.
+    wait_until(lambda: not agent.processes("fleet_worker"), "the worker to end", timeout=30)
+    assert ManagementServer(agent, trust=False).command("update_firmware").response == "Warning: Command not supported"
+
+
+def test_fifty_hostile_peers_at_once_leave_no_worker(agent):
+    texts = list(HOSTILE.values())
+    peers = [threading.Thread(target=hostile_peer, args=(agent, texts[number % len(texts)][:100_000]))
+             for number in range(50)]
+    for peer in peers:
+        peer.start()
+    for peer in peers:
+        peer.join()
+    wait_until(lambda: not agent.processes("fleet_worker"), "the workers to end", timeout=90)
 
 
 @pytest.mark.parametrize("moment", ["accepted", "status", "handshake", "received"])

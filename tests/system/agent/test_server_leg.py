@@ -87,3 +87,16 @@ def test_empty_server_address_dials_nothing(agent):
     values = {"command.action": "write_runtime_information", "command.serverip": "no.such.host.invalid"}
     ManagementServer(agent)
     assert local_command(values) == "ERROR: Cannot connect to remote management server"
+
+
+def test_the_readers_and_sockets_of_the_leg_log_their_failures(agent):
+    server = ManagementServer(agent)
+    server.script = lambda action, received: [" " * 13]
+    assert server.command("write_runtime_information").response.startswith("ERROR:")
+    agent.wait_for_log("Parse timeout, too many keepalive symbols from RM server.")
+    server.close()
+
+    values = {"command.action": "write_runtime_information", "command.serverip": "192.0.2.1"}
+    assert local_command(values) == "ERROR: Cannot connect to remote management server"
+    agent.wait_for_log("connect(...): err: 10061")
+    agent.wait_for_log("icnet_socket_connect()) failed!. err: 10061")
