@@ -69,8 +69,8 @@ bool append_file(const std::wstring& path, std::string_view bytes) {
     return file && write_all(file.get(), bytes);
 }
 
-bool replace_file(const std::wstring& path, std::string_view content) {
-    FileReplacement file(path);
+bool replace_file(const std::wstring& path, std::string_view content, SECURITY_ATTRIBUTES* security) {
+    FileReplacement file(path, security);
     return file.write(content) && file.commit();
 }
 

@@ -20,8 +20,9 @@ std::optional<std::string> read_all(HANDLE source);
 // Appends in one write, so that the bytes of several processes never interleave. Creates the file.
 [[nodiscard]] bool append_file(const std::wstring& path, std::string_view bytes);
 
-// After a crash the file is wholly old or wholly new.
-[[nodiscard]] bool replace_file(const std::wstring& path, std::string_view content);
+// After a crash the file is wholly old or wholly new. `security`, when given, is the new file's access list.
+[[nodiscard]] bool replace_file(const std::wstring& path, std::string_view content,
+                                SECURITY_ATTRIBUTES* security = nullptr);
 
 // replace_file for content that comes in pieces: they go to a sibling, which commit() flushes and renames.
 // Without a commit the target stays as it was and the sibling is removed. Large content is flushed on a thread of

@@ -8,6 +8,7 @@
 #include "base/files.h"
 #include "base/pipe_server.h"
 #include "base/process.h"
+#include "base/security.h"
 #include "base/text.h"
 #include "hostutil/convenience.h"
 #include "hostutil/fbwf.h"
@@ -85,7 +86,10 @@ void take_request(const std::string& url) {
     // The file is whole before the filter is asked to keep it.
     const int ewf = switch_filter_off();
     request.ewf = ewf;
-    if (!replace_file(path_of(L"update_ini"), request_text(request))) {
+    // Any account of the machine can unseal the password, so only the administrators may read the file that holds it.
+    SecurityAttributes administrators_only(kAdministratorsOnly);
+    if (!administrators_only ||
+        !replace_file(path_of(L"update_ini"), request_text(request), administrators_only.get())) {
         xplogErrA("Error: cannot save the update request: %ld\n", long(GetLastError()));
         abandon_request(std::nullopt);
         return;

@@ -41,6 +41,8 @@ def test_an_update_goes_through_its_three_boots(make_device, windows):
     device.wait_until_down()
     ini = text(device, "update_ini")
     assert ini.startswith(f'url="{WITHOUT_SECRET}"\npw="') and ini.endswith('"\newf="1"\n') and SECRET not in ini
+    # Wine keeps the access list as the file's modes: one for administrators and SYSTEM alone leaves none to others.
+    assert device.path("update_ini").stat().st_mode & 0o007 == 0
     assert text(device, "update_message") == "" and text(device, "fbwf_disabled_ini") == 'wf="1"\n'
     assert write_filter.switches == ["disable"] and not write_filter.on_at_next_boot
     assert [call.arguments for call in write_filter.command.calls] == [["/commit", "c:", r"\VEMO\upd\update.ini"]]
