@@ -3,6 +3,7 @@ import pytest
 
 from . import network
 from .device import Device
+from .layout import WINDOWS_BITS
 
 _devices = []
 
@@ -11,16 +12,28 @@ def pytest_configure():
     network.own_mounts()
 
 
+def pytest_generate_tests(metafunc):
+    """A test marked `widths` runs on each width of Windows that the build runs on, as its `windows_bits`."""
+    if metafunc.definition.get_closest_marker("widths") and "windows_bits" in metafunc.fixturenames:
+        metafunc.parametrize("windows_bits", WINDOWS_BITS, indirect=True, ids=[f"win{bits}" for bits in WINDOWS_BITS])
+
+
+@pytest.fixture
+def windows_bits(request):
+    """The width of the test's Windows: 64, which runs 32-bit programs too, unless the test is marked `widths`."""
+    return getattr(request, "param", 64)
+
+
 def pytest_collection_modifyitems(items):
     """Long tests first: with several workers, they then run beside the short ones instead of after them."""
     items.sort(key=lambda item: item.get_closest_marker("early") is None)
 
 
 @pytest.fixture
-def make_device():
-    """Makes devices that are removed after the test."""
+def make_device(windows_bits):
+    """Makes devices that are removed after the test, of the test's width of Windows unless told otherwise."""
     def make(**options):
-        _devices.append(Device(**options))
+        _devices.append(Device(**{"bits": windows_bits} | options))
         return _devices[-1]
 
     yield make
