@@ -139,6 +139,10 @@ function(vemo_test_dll name)
     if(VEMO_TESTS)
         add_library(${name} SHARED ${arg_SOURCES})
         _vemo_for_tests(${name} doubles ${arg_LIBRARIES})
+        # A double stands in for a system library, which exports its stdcall functions by their plain names.
+        if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+            target_link_options(${name} PRIVATE LINKER:--kill-at)
+        endif()
     endif()
 endfunction()
 

@@ -144,6 +144,12 @@ class Device:
             self.seed({r"Software\Microsoft\Windows NT\CurrentVersion": version}, view=None)
 
     @property
+    def program_files(self):
+        """The folder that the product's programs know as %ProgramFiles%: a 32-bit program on a 64-bit Windows gets
+        the one of the 32-bit programs."""
+        return r"C:\Program Files (x86)" if PROGRAM_BITS == 32 and self.bits == 64 else r"C:\Program Files"
+
+    @property
     def views(self):
         """The registry views of its Windows: a 32-bit Windows has one."""
         return (64, 32) if self.bits == 64 else (32,)
@@ -168,7 +174,7 @@ class Device:
         subprocess.run([WINESERVER, "-p"], env=self.environment, stdout=self._console, stderr=self._console, check=True)
         # The first program of a boot hands its output to the services, so it gets the console file.
         self.spawn(SYSTEM32 + r"\hostname.exe", stdout=subprocess.DEVNULL).wait()
-        self.probe = Probe(self, companion=self.program_64("probe") if self.bits == 64 and ARCH == "x86" else None)
+        self.probe = Probe(self)
         self.registry, self.desktop = Registry(self.probe), Desktop(self.probe)
         # Wine's service manager has read the start types. At a restart from inside it starts the automatic services
         # again in the same session, with the RAM drive as it was; on a device they start only at its next boot.
@@ -239,6 +245,17 @@ class Device:
         places = [rf"{folder}\{program}.exe" for folder in (PRODUCT + r"\bin", TEST_FOLDER, SYSTEM32)]
         return next((place for place in places if self.path(place).exists()), places[-1])
 
+    def _loader_of(self, program):
+        """Wine's loader of the program's own width. Given a 32-bit program, the 64-bit loader would leave it to a
+        launcher that starts it as a process of its own, whose exit and processor time the caller would not see."""
+        try:
+            with open(self.path(program), "rb") as file:
+                head = file.read(4096)
+        except (OSError, ValueError):
+            return self.wine
+        header = int.from_bytes(head[0x3C:0x40], "little")
+        return WINES[32] if head[header + 4:header + 6] == b"\x4c\x01" else self.wine
+
     def system_folder(self, bits=PROGRAM_BITS):
         """The folder that a program of that width opens as C:\\windows\\system32."""
         return r"C:\windows\syswow64" if bits == 32 and self.bits == 64 else SYSTEM32
@@ -260,7 +277,7 @@ class Device:
         program = self._locate(program)
         libraries = {"WINEPATH": PRODUCT + r"\bin"} if program.startswith(TEST_FOLDER) else {}
         streams = {"stdin": subprocess.DEVNULL, "stdout": self._console, "stderr": self._console} | streams
-        return subprocess.Popen([self.wine, program, *map(str, arguments)], env=self.environment | libraries | (env or {}),
+        return subprocess.Popen([self._loader_of(program), program, *map(str, arguments)], env=self.environment | libraries | (env or {}),
                                 cwd=self.path(cwd), start_new_session=True, **streams)
 
     def start(self, program, *arguments, input=b"", **options):

@@ -42,7 +42,7 @@ def make_bare_windows(target, bits):
         unfinished.rename(target)
 
 
-def bare_windows(bits):
+def bare_windows(bits=64):
     """The cached template. A 64-bit one made without Wine's 32-bit half has no 32-bit system folder, so whether that
     half is there is part of its key, beside Wine's version and the width."""
     version = subprocess.check_output([WINES[64], "--version"])

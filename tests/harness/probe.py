@@ -4,6 +4,8 @@ import functools
 import subprocess
 import threading
 
+from .layout import ARCH
+
 # Wine's process creation gives this error now and then on a loaded machine; it says nothing about the program,
 # which is then started again, at most STARTS times in all.
 ERROR_INTERNAL_ERROR = 1359
@@ -46,9 +48,10 @@ class Probe:
     that lies in an x64 folder, is called in a probe of 64 bits, `companion`, started when it is first needed.
     """
 
-    def __init__(self, device, program="probe", companion=None):
+    def __init__(self, device, program="probe"):
         self._lock = threading.Lock()
-        self._device, self._companion_program, self._companion = device, companion, None
+        on_wow64 = program == "probe" and device.bits == 64 and ARCH == "x86"
+        self._device, self._companion_program, self._companion = device, on_wow64 and device.program_64("probe"), None
         self._companion_lock = threading.Lock()
         for start in range(1, STARTS + 1):
             self._process = device.spawn(program, stdin=subprocess.PIPE, stdout=subprocess.PIPE)

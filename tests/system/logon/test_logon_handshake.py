@@ -53,4 +53,4 @@ def test_a_domain_change_keeps_the_logon_at_the_splash_after_the_boot_service_is
     device.double("domain_exe").wait_for_calls(1)
     assert_boot_calls(device, ("domain", []))
     assert splash.exists and device.registry.get(LOGON_UI, "debugger")
-    assert device.registry.get(r"HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Winlogon", "AutoAdminLogon") == "0"
+    assert device.registry.get(r"HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Winlogon", "AutoAdminLogon", view=64) == "0"
