@@ -49,7 +49,7 @@ def check_first_boot(device):
     assert calls_of(device, "uptime") == [["/s"]] and calls_of(device, "procreaper") == [["winlogon.exe"]]
     assert calls_of(device, "hostcfg") == [["-a", "boot"]]
     assert device.path("bootprepd_running_ini").exists() and not device.processes("LogonSplash")
-    assert not device.registry.exists(LOGON_UI)
+    assert not device.registry.exists(LOGON_UI, view=64)
 
 
 def check_logon_screen(life):
