@@ -4,6 +4,7 @@ from ctypes import c_uint32, c_uint64
 
 import pytest
 
+from harness.layout import PROGRAM_BITS
 from harness.registry import EXPAND_SZ, SZ
 
 pytestmark = pytest.mark.device(services=[])
@@ -118,3 +119,25 @@ def test_string_lists_own_their_strings(device):
     assert texts(head) == ["One", "two", "three"]
     library.strlist_free(head)
     assert kernel32.HeapValidate(heap, 0, None)
+
+
+@pytest.mark.widths
+def test_each_form_reaches_its_view_and_the_plain_copy_writes_the_64_bit_one(make_device):
+    device = make_device(services=[])
+    library, key, number = device.probe.libhostutil, r"SOFTWARE\Forms", struct.pack("<I", 1)
+    for form in ("_x32", "_x64", ""):
+        device.probe.call("libhostutil", "create_regkey" + form, HKLM, key)
+        name = form.strip("_") or "plain"
+        assert device.probe.call("libhostutil", "winreg_set_value" + form, HKLM, key, name, DWORD, number, 4) == 0
+    assert library.winreg_copy_value(HKLM, key, "plain", HKLM, key, "copied") == 0
+
+    def found_in(view):
+        if device.bits == 32:
+            return {"x32", "x64", "plain", "copied"}, "a 32-bit Windows has one view"
+        # The plain forms use the program's own view, but a plain copy always writes into the 64-bit one.
+        names = {"x32"} if view == 32 else {"x64", "copied"}
+        return names | ({"plain"} if view == PROGRAM_BITS else set()), f"the {view}-bit view"
+
+    for view in (32, 64):
+        names, where = found_in(view)
+        assert set(device.registry.values(r"HKLM\SOFTWARE\Forms", view)) == names, where

@@ -37,7 +37,10 @@ def snapshot(device, key, view=64):
             {name: snapshot(device, rf"{key}\{name}", view) for name in registry.subkeys(key, view)})
 
 
-def test_the_shipped_files_hold_the_path_table(device):
+@pytest.mark.widths
+def test_the_shipped_files_hold_the_path_table(make_device):
+    # The programs read it in the 32-bit view, which is the only one of a 32-bit Windows.
+    device = make_device(services=[])
     assert device.registry.values(r"HKLM\SOFTWARE\VEMO\AGENT\PATHS", 32) == PATHS
     assert not device.path(r"C:\VEMO\Installer\InstallerLog.txt").exists()
 
