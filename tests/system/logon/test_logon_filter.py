@@ -45,8 +45,12 @@ def session_gate(device):
     return device.pipe_double("SessGate", reply=b"0")
 
 
+@pytest.mark.widths
 @both_widths
-def test_providers_are_wrapped_once_and_only_a_first_run_restarts(device, dll):
+def test_providers_are_wrapped_once_and_only_a_first_run_restarts(make_device, dll):
+    device = make_device()
+    if device.bits == 32 and dll.endswith("64"):
+        pytest.skip("a 32-bit Windows runs no 64-bit logon")
     gate = session_gate(device)
     device.registry.set(server_key(OTHER), "", r"%SystemRoot%\other.dll", view=view_of(dll), kind=EXPAND_SZ)
     own_server = device.registry.raw(server_key(OTHER), "", view_of(dll))
