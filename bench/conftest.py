@@ -1,5 +1,7 @@
-"""The `figure` fixture, and the table of all figures at the end of a run."""
+"""The `figure` fixture, and the table of all figures at the end of a run, each with the build that it is of."""
 import pytest
+
+from harness.layout import ARCH
 
 _rows = []
 
@@ -12,7 +14,7 @@ def figure():
     def note(what, value, at_most=None, at_least=None, unit="x", detail=""):
         met = value <= at_most if at_least is None else value >= at_least
         goal = f"<= {at_most:g}" if at_least is None else f">= {at_least:g}"
-        _rows.append((what, f"{value:.2f} {unit}", f"{goal} {unit}", "met" if met else "MISSED", detail))
+        _rows.append((what, ARCH, f"{value:.2f} {unit}", f"{goal} {unit}", "met" if met else "MISSED", detail))
         if not met:
             missed.append(what)
 
@@ -21,7 +23,7 @@ def figure():
 
 
 def pytest_terminal_summary(terminalreporter):
-    rows = [("figure", "measured", "goal", "", ""), *_rows]
+    rows = [("figure", "build", "measured", "goal", "", ""), *_rows]
     widths = [max(map(len, column)) for column in zip(*rows)]
     terminalreporter.section("figures")
     for row in rows:

@@ -3,15 +3,20 @@
 set(VEMO_STAGE ${CMAKE_BINARY_DIR}/stage/VEMO)   # the product folder
 set(VEMO_TEST_DIR ${CMAKE_BINARY_DIR}/testbin)   # unit tests, doubles and benchmark programs
 
-# The 64-bit libraries of the 32-bit delivery, its "companions", come from a nested build into the same stage.
+# The 64-bit libraries of the 32-bit delivery, its "companions", come from a nested build into the same stage, and
+# with them the test programs that a 64-bit host of theirs needs, into testbin/x64. Tests are built in each build's
+# own width: for the delivery they are 32-bit, as the programs that they meet are.
 if(VEMO_COMPANIONS_OF)
     set(VEMO_STAGE ${VEMO_COMPANIONS_OF})
-elseif(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(VEMO_TESTS ON)
+    set(VEMO_TEST_DIR ${VEMO_TEST_COMPANIONS_IN})
 else()
+    set(VEMO_TESTS ON)
+endif()
+if(NOT VEMO_COMPANIONS_OF AND CMAKE_SIZEOF_VOID_P EQUAL 4)
     include(ExternalProject)
     ExternalProject_Add(nested_x64 SOURCE_DIR ${PROJECT_SOURCE_DIR} BUILD_ALWAYS ON INSTALL_COMMAND ""
         CMAKE_ARGS --toolchain ${CMAKE_CURRENT_LIST_DIR}/toolchain-x64.cmake -DVEMO_COMPANIONS_OF=${VEMO_STAGE}
+            -DVEMO_TEST_COMPANIONS_IN=${VEMO_TEST_DIR}/x64
         BUILD_COMMAND ninja --quiet companions LOG_CONFIGURE ON LOG_OUTPUT_ON_FAILURE ON)
 endif()
 add_custom_target(companions)
@@ -113,14 +118,18 @@ function(vemo_unit_test name)
     endif()
 endfunction()
 
-# vemo_test_program(name SOURCES ... [LIBRARIES ...]): a double or a benchmark's floor. It starts in wmain.
+# vemo_test_program(name [COMPANION] SOURCES ... [LIBRARIES ...]): a double or a benchmark's floor. It starts in wmain.
+# A COMPANION is built in 64 bits beside the delivery too, for the 64-bit hosts of the companion libraries.
 function(vemo_test_program name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES")
-    if(VEMO_TESTS)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "COMPANION" "" "SOURCES;LIBRARIES")
+    if(VEMO_TESTS OR (arg_COMPANION AND VEMO_TEST_COMPANIONS_IN))
         add_executable(${name} ${arg_SOURCES})
         _vemo_for_tests(${name} . ${arg_LIBRARIES})
         target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O2>)
         target_link_options(${name} PRIVATE -municode)
+    endif()
+    if(arg_COMPANION AND VEMO_TEST_COMPANIONS_IN)
+        add_dependencies(companions ${name})
     endif()
 endfunction()
 
@@ -130,6 +139,10 @@ function(vemo_test_dll name)
     if(VEMO_TESTS)
         add_library(${name} SHARED ${arg_SOURCES})
         _vemo_for_tests(${name} doubles ${arg_LIBRARIES})
+        # A double stands in for a system library, which exports its stdcall functions by their plain names.
+        if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+            target_link_options(${name} PRIVATE LINKER:--kill-at)
+        endif()
     endif()
 endfunction()
 

@@ -34,6 +34,13 @@ void set_or_log(const std::wstring& key, const wchar_t* name, const RegValue& va
     if (error) log_error(L"Unable to set %s (Code %ld)", name, error);
 }
 
+// The logon of a 64-bit Windows reads the 64-bit view; in the 32-bit one a value would have no effect.
+void set_for_logon_or_log(const std::wstring& key, const wchar_t* name, const RegValue& value) {
+    const int error = winreg_set_value_x64(HKEY_LOCAL_MACHINE, key.c_str(), name, value.type, value.bytes.data(),
+                                           static_cast<DWORD>(value.bytes.size()));
+    if (error) log_error(L"Unable to set %s (Code %ld)", name, error);
+}
+
 bool read_user(const wchar_t* value_name, wchar_t* user, DWORD size) {
     const int error = winreg_get_value(HKEY_LOCAL_MACHINE, kProductKey, value_name, nullptr, user, &size);
     if (error) log_error(L"Unable to get appliance local user (Code %ld)", error);
@@ -62,8 +69,8 @@ struct Listing {
     DWORD subkeys = 0;
 };
 
-std::optional<Listing> open_listing(HKEY root, const wchar_t* path) {
-    Listing listing{open_key(root, path, KEY_READ)};
+std::optional<Listing> open_listing(HKEY root, const wchar_t* path, RegView view = RegView::native) {
+    Listing listing{open_key(root, path, KEY_READ, view)};
     if (!listing.key) {
         log_error(L"Can not open registry key %s (Error: %i)", path, GetLastError());
         return std::nullopt;
@@ -76,7 +83,7 @@ std::optional<Listing> open_listing(HKEY root, const wchar_t* path) {
 }
 
 void name_user_in_sessions(const wchar_t* user, const wchar_t* domain) {
-    const auto sessions = open_listing(HKEY_LOCAL_MACHINE, kSessionsKey);
+    const auto sessions = open_listing(HKEY_LOCAL_MACHINE, kSessionsKey, RegView::x64);
     for (DWORD index = 0; sessions && index < sessions->subkeys; ++index) {
         wchar_t name[MAX_PATH];
         if (const LSTATUS error = RegEnumKeyW(sessions->key.get(), index, name, std::size(name))) {
@@ -84,8 +91,8 @@ void name_user_in_sessions(const wchar_t* user, const wchar_t* domain) {
             continue;
         }
         const std::wstring session = join_path(kSessionsKey, name);
-        set_or_log(session, L"LoggedOnSAMUser", RegValue::of_text(format(L"%s\\%s", domain, user)));
-        set_or_log(session, L"LoggedOnUsername", RegValue::of_text(format(L".\\%s", user)));
+        set_for_logon_or_log(session, L"LoggedOnSAMUser", RegValue::of_text(format(L"%s\\%s", domain, user)));
+        set_for_logon_or_log(session, L"LoggedOnUsername", RegValue::of_text(format(L".\\%s", user)));
     }
 }
 
@@ -135,7 +142,7 @@ int isClientDomainJoined() {
 void applianceDisableAutologon() {
     guarded([] {
         for (const wchar_t* name : {L"AutoAdminLogon", L"ForceAutoLogon"})
-            set_or_log(kWinlogonKey, name, RegValue::of_text(L"0"));
+            set_for_logon_or_log(kWinlogonKey, name, RegValue::of_text(L"0"));
     });
 }
 

@@ -41,7 +41,8 @@ const Ratio& ratio_of(int width, int height) {
 }
 
 std::optional<std::wstring> picture_path(const std::wstring& name) {
-    return expand_or_log((L"%SYSTEMDRIVE%" + (kFolder + name)).c_str());
+    // The logon screen reads the system's own System32.
+    return expand_or_log((L"%SYSTEMDRIVE%" + native_system_path(kFolder + name)).c_str());
 }
 
 int commit_background() {

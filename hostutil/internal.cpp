@@ -2,6 +2,8 @@
 
 #include "base/boundary.h"
 #include "base/encoding.h"
+#include "base/text.h"
+#include "hostutil/os.h"
 
 namespace vemo::hostutil {
 namespace {
@@ -31,6 +33,13 @@ std::optional<std::wstring> expand_or_log(const wchar_t* text) {
     if (text && ExpandEnvironmentStringsW(text, nullptr, 0) > 0) return expand_environment(text);
     log_error(L"Can not expand the system variables in %s", text);
     return std::nullopt;
+}
+
+std::wstring native_system_path(std::wstring_view path) {
+    constexpr std::wstring_view kSystem = L"\\system32\\";
+    const size_t at = to_lower(path).find(kSystem);
+    if (at == std::wstring_view::npos || !IsWow64()) return std::wstring(path);
+    return std::wstring(path.substr(0, at)) + L"\\Sysnative\\" + std::wstring(path.substr(at + kSystem.size()));
 }
 
 void heap_free(void* block) {

@@ -44,6 +44,10 @@ std::wstring system_message(DWORD error);
 // The text with its environment variables expanded; a failure is logged.
 std::optional<std::wstring> expand_or_log(const wchar_t* text);
 
+// A path below System32 as this process reaches the system's own folder: a 32-bit program on a 64-bit Windows sees
+// SysWOW64 under that name, and the real one as Sysnative. Other paths come back as they are.
+std::wstring native_system_path(std::wstring_view path);
+
 // Zeroed records on the process heap; null when memory runs out.
 template <class Record> Record* heap_new(size_t count = 1) {
     return static_cast<Record*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, count * sizeof(Record)));

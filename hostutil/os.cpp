@@ -71,7 +71,12 @@ int isOPX() {
 }
 
 int isOsWithFBWF() {
-    return xpFileExists(keyvallist_ValueByKey(L"fbwf_sys")) && xpFileExists(keyvallist_ValueByKey(L"regflt_sys"));
+    // The drivers lie in the system's own System32, whatever the width of this program.
+    const auto exists = [](const wchar_t* key) {
+        const wchar_t* const path = keyvallist_ValueByKey(key);
+        return path && xpFileExists(native_system_path(path).c_str());
+    };
+    return exists(L"fbwf_sys") && exists(L"regflt_sys");
 }
 
 void refreshTray() {

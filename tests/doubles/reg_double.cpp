@@ -37,8 +37,17 @@ bool unload(const std::wstring& mount) {
            delete_key_tree(HKEY_USERS, mount) == ERROR_SUCCESS && remove_file(note_of(mount));
 }
 
+bool on_wow64() {
+    BOOL wow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+// A 64-bit Windows has two views; its own reg.exe, of 64 bits, sees both.
+bool has_two_views() { return sizeof(void*) == 8 || on_wow64(); }
+
 bool system_reg(const std::vector<std::wstring>& arguments) {
-    return run_process(command_line(L"C:\\windows\\system32\\reg.exe", arguments)) == 0u;
+    const wchar_t* const reg = on_wow64() ? L"C:\\windows\\sysnative\\reg.exe" : L"C:\\windows\\system32\\reg.exe";
+    return run_process(command_line(reg, arguments)) == 0u;
 }
 
 bool copy_replacing(const std::wstring& source, const std::wstring& target, const wchar_t* from, const wchar_t* to) {
@@ -50,7 +59,7 @@ bool copy_replacing(const std::wstring& source, const std::wstring& target, cons
 bool transfer(std::vector<std::wstring> arguments) {
     constexpr wchar_t kNative[] = L"[HKEY_LOCAL_MACHINE\\SOFTWARE\\";
     constexpr wchar_t kRedirected[] = L"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\";
-    const bool redirected = arguments.back() == L"/reg:32";
+    const bool redirected = arguments.back() == L"/reg:32" && has_two_views();
     arguments.pop_back();
     if (!redirected) return system_reg(arguments);
 

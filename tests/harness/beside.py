@@ -3,7 +3,7 @@ import os
 import subprocess
 import sys
 
-from .device import WINE, Device
+from .device import Device
 from .store import READ_ONLY, connect
 
 
@@ -15,7 +15,7 @@ def main(command):
         # Wine finds its parts by the name that it was started under, so a link would not do.
         launcher = device.folder / "bin/wine"
         launcher.parent.mkdir()
-        launcher.write_text(f'#!/bin/sh\nexec {WINE} "$@"\n')
+        launcher.write_text(f'#!/bin/sh\nexec {device.wine} "$@"\n')
         launcher.chmod(0o755)
         wine = {name: value for name, value in device.environment.items()
                 if name.startswith("WINE") or name in ("DISPLAY", "TMPDIR", "USER")}

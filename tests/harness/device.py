@@ -11,7 +11,7 @@ from pathlib import Path
 
 from . import prefix, system
 from .desktop import DISPLAY, Desktop
-from .layout import IMAGE, PATHS, PRODUCT, SCRATCH, SYSTEM32, TEST_FOLDER
+from .layout import ARCH, IMAGES, PATHS, PRODUCT, PROGRAM_BITS, SCRATCH, SYSTEM32, TEST_FOLDER, TEST_FOLDER_64
 from .network import Network
 from .probe import ERROR_INTERNAL_ERROR, STARTS, Probe
 from .recorder import Recorder, recorded_calls
@@ -19,7 +19,9 @@ from .registry import Registry
 from .store import Store
 from .waiting import wait_until
 
-WINE, WINESERVER = "/usr/lib/wine/wine64", "/usr/lib/wine/wineserver64"
+# Wine's loader for each width of Windows. The 64-bit one starts the 32-bit loader for a 32-bit program.
+WINES = {64: "/usr/lib/wine/wine64", 32: "/usr/lib/wine/wine"}
+WINE, WINESERVER = WINES[64], "/usr/lib/wine/wineserver64"
 
 # Wine's own copy of these gives way to a double in its place.
 _REPLACEABLE = "netsh ipconfig tasklist taskkill net xcopy regsvr32 reg shutdown".split()
@@ -79,11 +81,16 @@ class Program:
 
 
 class Device:
-    """`services` start at boot (None: all); the others are installed and wait to be started."""
+    """`services` start at boot (None: all); the others are installed and wait to be started.
 
-    def __init__(self, services=("cfgstored",), windows="windows10", debug="-all", boot=True, image=IMAGE):
+    `bits` is the width of its Windows: 64, which runs 32-bit programs beside 64-bit ones, or 32.
+    """
+
+    def __init__(self, services=("cfgstored",), windows="windows10", debug="-all", boot=True, image=True, bits=64):
         self.folder = Path(tempfile.mkdtemp(dir=SCRATCH, prefix="device-"))
         self.prefix = self.folder / "prefix"
+        self.bits = bits
+        self.wine = WINES[bits]
         self.network = Network()
         self.store = Store()
         self._automatic = []
@@ -91,9 +98,11 @@ class Device:
         self.environment = {
             "PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "HOME": str(self.folder), "TMPDIR": str(self.folder),
             "USER": "operator", "DISPLAY": DISPLAY, "WINEPREFIX": str(self.prefix), "WINEDEBUG": debug,
-            "WINELOADER": WINE, "WINESERVER": WINESERVER,
+            "WINEARCH": f"win{bits}", "WINELOADER": self.wine, "WINESERVER": WINESERVER,
             "WINEDLLOVERRIDES": "mscoree,mshtml,winemenubuilder.exe=;credui," + ".exe,".join(_REPLACEABLE) + ".exe=n,b"}
         self._start_screen()
+        if image is True:
+            image = IMAGES[bits]
         if image:
             prefix.clone(image, self.prefix)
             self._choose(services, windows)
@@ -132,12 +141,30 @@ class Device:
         if windows:
             # The image is a Windows 10, whose version number the older systems must not inherit.
             version = {"CurrentMajorVersionNumber": 0} | _SYSTEMS[windows]
-            self.seed({rf"Software\{view}Microsoft\Windows NT\CurrentVersion": version
-                       for view in ("", "Wow6432Node\\")})
+            self.seed({r"Software\Microsoft\Windows NT\CurrentVersion": version}, view=None)
 
-    def seed(self, keys):
-        """Sets HKLM values, {key: {name: text or number}}, before the boot."""
-        prefix.seed_registry(self.prefix, keys)
+    @property
+    def program_files(self):
+        """The folder that the product's programs know as %ProgramFiles%: a 32-bit program on a 64-bit Windows gets
+        the one of the 32-bit programs."""
+        return r"C:\Program Files (x86)" if PROGRAM_BITS == 32 and self.bits == 64 else r"C:\Program Files"
+
+    @property
+    def views(self):
+        """The registry views of its Windows: a 32-bit Windows has one."""
+        return (64, 32) if self.bits == 64 else (32,)
+
+    def in_view(self, key, view=PROGRAM_BITS):
+        """The key of HKLM's file in which a key below SOFTWARE lies in that view."""
+        head, _, rest = key.partition("\\")
+        redirected = view == 32 and self.bits == 64 and head.lower() == "software" and rest
+        return rf"{head}\Wow6432Node\{rest}" if redirected else key
+
+    def seed(self, keys, view=PROGRAM_BITS):
+        """Sets HKLM values, {key: {name: text or number}}, before the boot, in a view (None: in each view)."""
+        views = self.views if view is None else (view,)
+        prefix.seed_registry(self.prefix, {self.in_view(key, each): values
+                                           for key, values in keys.items() for each in views})
 
     def boot(self):
         automatic, on_demand = 2, 3
@@ -218,13 +245,39 @@ class Device:
         places = [rf"{folder}\{program}.exe" for folder in (PRODUCT + r"\bin", TEST_FOLDER, SYSTEM32)]
         return next((place for place in places if self.path(place).exists()), places[-1])
 
+    def _loader_of(self, program):
+        """Wine's loader of the program's own width. Given a 32-bit program, the 64-bit loader would leave it to a
+        launcher that starts it as a process of its own, whose exit and processor time the caller would not see."""
+        try:
+            with open(self.path(program), "rb") as file:
+                head = file.read(4096)
+        except (OSError, ValueError):
+            return self.wine
+        header = int.from_bytes(head[0x3C:0x40], "little")
+        return WINES[32] if head[header + 4:header + 6] == b"\x4c\x01" else self.wine
+
+    def system_folder(self, bits=PROGRAM_BITS):
+        """The folder that a program of that width opens as C:\\windows\\system32."""
+        return r"C:\windows\syswow64" if bits == 32 and self.bits == 64 else SYSTEM32
+
+    def system_twins(self, windows_path):
+        """A path, and where it lies in the other system folder when the path is in system32 of a 64-bit Windows."""
+        head, folder, rest = windows_path.lower().partition(SYSTEM32.lower() + "\\")
+        return [windows_path] + ([rf"C:\windows\syswow64\{windows_path[len(SYSTEM32) + 1:]}"]
+                                 if self.bits == 64 and folder and not head else [])
+
+    @staticmethod
+    def program_64(name):
+        """The path of a 64-bit test program, the host of a 64-bit library of the delivery."""
+        return rf"{TEST_FOLDER_64 if ARCH == 'x86' else TEST_FOLDER}\{name}.exe"
+
     def spawn(self, program, *arguments, env=None, cwd="C:\\", **streams):
         """A subprocess.Popen of a program given by its name, its path key or its path."""
         self.network.enter()
         program = self._locate(program)
         libraries = {"WINEPATH": PRODUCT + r"\bin"} if program.startswith(TEST_FOLDER) else {}
         streams = {"stdin": subprocess.DEVNULL, "stdout": self._console, "stderr": self._console} | streams
-        return subprocess.Popen([WINE, program, *map(str, arguments)], env=self.environment | libraries | (env or {}),
+        return subprocess.Popen([self._loader_of(program), program, *map(str, arguments)], env=self.environment | libraries | (env or {}),
                                 cwd=self.path(cwd), start_new_session=True, **streams)
 
     def start(self, program, *arguments, input=b"", **options):
@@ -238,14 +291,15 @@ class Device:
     def exit_code(self, program, *arguments, timeout=120):
         """The Windows exit code of a run. Linux sees a process that ends itself from a second thread as killed."""
         command = subprocess.list2cmdline([self._locate(program), *map(str, arguments)])
-        startup, started = bytearray(struct.pack("I100x", 104)), bytearray(24)
+        size = 104 if self.probe.bits == 64 else 68
+        startup, started = bytearray(struct.pack("I", size).ljust(size, b"\0")), bytearray(24)
         kernel32 = self.probe.kernel32
         for _ in range(STARTS):
             created = kernel32.CreateProcessW(None, command, None, None, False, 0, None, None, startup, started)
             if created or created.error != ERROR_INTERNAL_ERROR:
                 break
         assert created, command
-        process, thread = struct.unpack_from("QQ", started)
+        process, thread = struct.unpack_from(self.probe.pointers(2), started)
         try:
             assert kernel32.WaitForSingleObject(process, timeout * 1000) == 0, f"{command} did not end"
             code = c_uint32()

@@ -1,26 +1,55 @@
 """The pytest plug-in: devices for tests, their logs for failures."""
+import os
+
 import pytest
 
 from . import network
 from .device import Device
+from .layout import ARCH, ROOT, WINDOWS_BITS
 
 _devices = []
+STILL_ON_X64 = [line.split("#")[0].strip() for line in (ROOT / "tests/still_on_x64.txt").read_text().splitlines()
+                if line.split("#")[0].strip()]
 
 
 def pytest_configure():
     network.own_mounts()
 
 
-def pytest_collection_modifyitems(items):
-    """Long tests first: with several workers, they then run beside the short ones instead of after them."""
+def pytest_generate_tests(metafunc):
+    """A test marked `widths` runs on each width of Windows that the build runs on, as its `windows_bits`."""
+    if metafunc.definition.get_closest_marker("widths") and "windows_bits" in metafunc.fixturenames:
+        metafunc.parametrize("windows_bits", WINDOWS_BITS, indirect=True, ids=[f"win{bits}" for bits in WINDOWS_BITS])
+
+
+@pytest.fixture
+def windows_bits(request):
+    """The width of the test's Windows: 64, which runs 32-bit programs too, unless the test is marked `widths`."""
+    return getattr(request, "param", 64)
+
+
+def _still_on_x64(item):
+    return any(item.nodeid == entry or item.nodeid.startswith(entry + "[") for entry in STILL_ON_X64)
+
+
+def pytest_collection_modifyitems(config, items):
+    """Long tests first: with several workers, they then run beside the short ones instead of after them.
+
+    On the delivery, the tests that still_on_x64.txt lists are left to a run of the x64 build, which runs them alone.
+    """
+    if ARCH == "x86" or os.environ.get("VEMO_STILL_ON_X64"):
+        keep = os.environ.get("VEMO_STILL_ON_X64") == "only"
+        chosen = [item for item in items if _still_on_x64(item) == keep]
+        config.hook.pytest_deselected(items=[item for item in items if item not in chosen])
+        items[:] = chosen
     items.sort(key=lambda item: item.get_closest_marker("early") is None)
 
 
 @pytest.fixture
-def make_device():
-    """Makes devices that are removed after the test."""
+def make_device(windows_bits):
+    """Makes devices that are removed after the test, of the test's width of Windows unless told otherwise."""
     def make(**options):
-        _devices.append(Device(**options))
+        _devices.append(Device(**{"bits": windows_bits} | options))
         return _devices[-1]
 
     yield make

@@ -1,6 +1,9 @@
-"""Makes the image that a run's devices are copied from: a cached bare Windows, with this build installed on it."""
+"""Makes the images that a run's devices are copied from: a cached bare Windows of each width that the build runs on,
+with this build installed on it."""
 import fcntl
 import hashlib
+import multiprocessing
+import os
 import shutil
 import socket
 import subprocess
@@ -8,8 +11,8 @@ import sys
 from pathlib import Path
 
 from . import network, prefix
-from .device import WINE, WINESERVER, Device
-from .layout import BUILD, CACHE, IMAGE, PATHS, PRODUCT, SCRATCH, TEST_FOLDER
+from .device import WINES, WINESERVER, Device
+from .layout import BUILD, CACHE, IMAGES, PATHS, PRODUCT, SCRATCH, TEST_FOLDER, WINDOWS_BITS
 
 # Where the package lies on a device while it is installed or uninstalled.
 PACKAGE = r"C:\package"
@@ -25,10 +28,10 @@ def name_the_host():
             subprocess.run(["mount", "--bind", SCRATCH / name, f"/etc/{name}"], check=True)
 
 
-def make_bare_windows(target):
-    print("==> making the test device's template, once", file=sys.stderr)
-    with Device(image=None, boot=False) as device:
-        for command in ([WINE, "wineboot", "--init"], [WINESERVER, "-w"]):
+def make_bare_windows(target, bits):
+    print(f"==> making the test device's template of a {bits}-bit Windows, once", file=sys.stderr)
+    with Device(image=None, boot=False, bits=bits) as device:
+        for command in ([device.wine, "wineboot", "--init"], [WINESERVER, "-w"]):
             subprocess.run(command, env=device.environment, check=True, stderr=subprocess.DEVNULL)
         prefix.confine(device.prefix)
         (device.prefix / "wineserver").unlink(missing_ok=True)
@@ -39,13 +42,17 @@ def make_bare_windows(target):
         unfinished.rename(target)
 
 
-def bare_windows():
-    version = subprocess.check_output([WINE, "--version"])
-    template = CACHE / f"windows-{hashlib.sha256(version).hexdigest()[:12]}"
+def bare_windows(bits=64):
+    """The cached template. A 64-bit one made without Wine's 32-bit half has no 32-bit system folder, so whether that
+    half is there is part of its key, beside Wine's version and the width."""
+    version = subprocess.check_output([WINES[64], "--version"])
+    halves = " ".join(str(bits) for bits, loader in WINES.items() if Path(loader).exists())
+    key = hashlib.sha256(version + f"windows {bits}, loaders {halves}".encode()).hexdigest()[:12]
+    template = CACHE / f"windows-{bits}-{key}"
     with open(CACHE / "windows.lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         if not template.exists():
-            make_bare_windows(template)
+            make_bare_windows(template, bits)
     return template
 
 
@@ -53,10 +60,8 @@ def equip(device):
     """What a test device has beyond Windows and the product."""
     shutil.copytree(BUILD / "testbin", device.path(TEST_FOLDER))
     debugger = {"Debugger": TEST_FOLDER + r"\crash_note.exe %ld %ld", "Auto": "1"}
-    device.seed({
-        r"Software\Microsoft\Windows NT\CurrentVersion\AeDebug": debugger,
-        r"Software\Wow6432Node\Microsoft\Windows NT\CurrentVersion\AeDebug": debugger,
-        r"System\VEMO": {"loglevel": 2, "FirmwareVersion": "4.01.100"}})
+    device.seed({r"Software\Microsoft\Windows NT\CurrentVersion\AeDebug": debugger}, view=None)
+    device.seed({r"System\VEMO": {"loglevel": 2, "FirmwareVersion": "4.01.100"}})
     prefix.seed_registry(device.prefix, hive="user.reg", keys={
         # There is no window manager, so Wine draws the frames and gives the focus.
         r"Software\Wine\X11 Driver": {"Managed": "N", "Decorated": "N"},
@@ -69,7 +74,7 @@ def add_fonts(device):
     for font in ("tahoma.ttf", "tahomabd.ttf", "marlett.ttf"):
         shutil.copy(Path("/usr/share/wine/fonts", font), device.path(r"C:\windows\Fonts"))
     device.seed({r"Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes":
-                 dict.fromkeys(("Helvetia", "MS Shell Dlg", "MS Shell Dlg 2"), "Tahoma")})
+                 dict.fromkeys(("Helvetia", "MS Shell Dlg", "MS Shell Dlg 2"), "Tahoma")}, view=None)
 
 
 def copy_package(device):
@@ -102,9 +107,8 @@ def add_outside_programs(device):
             device.double(key)
 
 
-def main():
-    name_the_host()
-    device = Device(image=bare_windows(), windows="windows10", boot=False)
+def make_image(bits):
+    device = Device(image=bare_windows(bits), windows="windows10", boot=False, bits=bits)
     equip(device)
     add_fonts(device)
     install(device)
@@ -113,7 +117,21 @@ def main():
     device.path("xplog_txt").unlink(missing_ok=True)
     (device.prefix / "wineserver").unlink(missing_ok=True)
     device.network.close()
-    IMAGE.symlink_to(device.prefix)
+    IMAGES[bits].symlink_to(device.prefix)
+
+
+def main():
+    name_the_host()
+    # Each width in a process of its own, side by side: each enters a network of its own.
+    # A run that needs only the 64-bit Windows says so in VEMO_IMAGES.
+    widths = [int(bits) for bits in os.environ.get("VEMO_IMAGES", "").split()] or WINDOWS_BITS
+    makers = [multiprocessing.Process(target=make_image, args=(bits,)) for bits in widths]
+    for maker in makers:
+        maker.start()
+    for maker in makers:
+        maker.join()
+    if any(maker.exitcode for maker in makers):
+        sys.exit(1)
 
 
 if __name__ == "__main__":

@@ -28,6 +28,10 @@ CONFIRMED = tree({"connectionstate.response": "OK", "connectionstate.firmwareinf
 PACKAGE = ROOT / "docs/example-package"
 
 
+# The logon screen has the system's width: on a 64-bit Windows it reads the 64-bit view.
+LOGON_VIEW = 64
+
+
 def server_of(clsid):
     return rf"HKLM\SOFTWARE\Classes\CLSID\{clsid}\InprocServer32"
 
@@ -65,8 +69,8 @@ class Life:
         image.add_fonts(device)
         device.boot()
         # Windows' own password provider, which the product wraps.
-        device.registry.set(rf"{PROVIDERS}\{PASSWORD_PROVIDER}", "", "PasswordProvider")
-        device.registry.set(server_of(PASSWORD_PROVIDER), "", r"C:\windows\system32\credprov.dll")
+        device.registry.set(rf"{PROVIDERS}\{PASSWORD_PROVIDER}", "", "PasswordProvider", view=LOGON_VIEW)
+        device.registry.set(server_of(PASSWORD_PROVIDER), "", r"C:\windows\system32\credprov.dll", view=LOGON_VIEW)
         self.providers_before = self.credential_providers()
         device.shut_down()
         image.install(device)
@@ -80,7 +84,8 @@ class Life:
     def credential_providers(self):
         """{provider: its library} of Windows' credential providers."""
         registry = self.device.registry
-        return {clsid: registry.get(server_of(clsid), "") for clsid in registry.subkeys(PROVIDERS)}
+        return {clsid: registry.get(server_of(clsid), "", view=LOGON_VIEW)
+                for clsid in registry.subkeys(PROVIDERS, view=LOGON_VIEW)}
 
     def show_logon_screen(self):
         """The logon screen, played by a small host, loads the product's filter with Windows' providers. On its first
@@ -88,7 +93,8 @@ class Life:
         device = self.device
         device.write("sessgate_running_ini")
         gate = device.pipe_double("SessGate", reply=b"0")
-        device.start("filter_host", device.registry.get(server_of(FILTER_CLASS), ""), 1, *self.providers_before)
+        host = device.program_64("filter_host") if device.bits == 64 else "filter_host"
+        device.start(host, device.registry.get(server_of(FILTER_CLASS), "", view=LOGON_VIEW), 1, *self.providers_before)
         wait_until(lambda: gate.requests and all(library == "LogonWrap.dll"
                                                  for library in self.credential_providers().values()),
                    "the filter to wrap the providers", BOOT_TIMEOUT)
@@ -102,7 +108,7 @@ class Life:
         device = self.device
         device.restart()
         # The device's image names the logon start as the debugger of the logon screen before each boot.
-        device.registry.set(LOGON_UI, "debugger", r"C:\VEMO\bin\LogonLaunch.exe")
+        device.registry.set(LOGON_UI, "debugger", r"C:\VEMO\bin\LogonLaunch.exe", view=LOGON_VIEW)
         # It hands over by ending the waiting Windows logon with the outside process-kill tool.
         reaper = device.double("procreaper_exe")
         handovers = len(reaper.calls)

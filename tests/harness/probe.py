@@ -4,6 +4,8 @@ import functools
 import subprocess
 import threading
 
+from .layout import ARCH
+
 # Wine's process creation gives this error now and then on a loaded machine; it says nothing about the program,
 # which is then started again, at most STARTS times in all.
 ERROR_INTERNAL_ERROR = 1359
@@ -15,7 +17,7 @@ class DeviceIsDown(Exception):
 
 
 class Result(int):
-    """What a function returned, as a signed 32-bit number; `pointer` has all 64 bits, `error` the last error."""
+    """What a function returned, as a signed 32-bit number; `pointer` has all its bits, `error` the last error."""
 
     def __new__(cls, raw, error):
         result = super().__new__(cls, ctypes.c_int32(raw).value)
@@ -41,28 +43,57 @@ class Probe:
 
     A str is passed as wide text and bytes as narrow text; a bytearray or a ctypes object is a buffer that the call
     may change. Handles belong to the probe's process. A call that blocks needs a probe of its own.
+
+    The probe has the width of the product's programs. A 64-bit library of the delivery, whose name ends in 64 or
+    that lies in an x64 folder, is called in a probe of 64 bits, `companion`, started when it is first needed.
     """
 
-    def __init__(self, device):
+    def __init__(self, device, program="probe"):
         self._lock = threading.Lock()
+        on_wow64 = program == "probe" and device.bits == 64 and ARCH == "x86"
+        self._device, self._companion_program, self._companion = device, on_wow64 and device.program_64("probe"), None
+        self._companion_lock = threading.Lock()
         for start in range(1, STARTS + 1):
-            self._process = device.spawn("probe", stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+            self._process = device.spawn(program, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
             try:
                 self.call("kernel32", "GetTickCount")
-                return
+                break
             except DeviceIsDown:
                 # Wine's launcher ends with 1 when it could not start the program at all, which a loaded machine
                 # sees now and then.
                 if self._process.wait() != 1 or start == STARTS:
                     raise
+        module = self.call("kernel32", "GetModuleHandleW", None).pointer
+        # The machine field of the probe's own PE header says its width.
+        header = module + int.from_bytes(self.peek(module + 0x3C, 4), "little")
+        self.bits = 64 if self.peek(header + 4, 2) == b"\x64\x86" else 32
 
     def __getattr__(self, library):
+        if library.startswith("_"):
+            raise AttributeError(library)
         return _Library(self, library)
+
+    def pointers(self, count=1):
+        """The struct format of that many pointers or handles of the probe's width."""
+        return "<" + ("Q" if self.bits == 64 else "I") * count
+
+    @property
+    def companion(self):
+        """The probe of 64 bits: this one, unless it is a 32-bit probe on a 64-bit Windows."""
+        if not self._companion_program:
+            return self
+        with self._companion_lock:
+            if self._companion is None:
+                self._companion = Probe(self._device, self._companion_program)
+        return self._companion
 
     def is_alive(self):
         return self._process.poll() is None
 
     def call(self, library, function, *arguments):
+        if self._companion_program and (library.lower().endswith("64") or library.lower().startswith("x64\\")
+                                        or "\\x64\\" in library.lower()):
+            return self.companion.call(library, function, *arguments)
         request = "\t".join([library, function, *map(_encode, arguments)]) + "\n"
         with self._lock:
             try:

@@ -28,11 +28,13 @@ def recorded_calls(device):
 class Recorder:
     def __init__(self, device, windows_path):
         self._device, self.name = device, PureWindowsPath(windows_path).stem.lower()
-        recorder, target = device.path(TEST_FOLDER) / "recorder.exe", device.path(windows_path)
-        target.parent.mkdir(parents=True, exist_ok=True)
-        if not (target.exists() and target.read_bytes() == recorder.read_bytes()):
-            target.unlink(missing_ok=True)
-            shutil.copy(recorder, target)
+        recorder = device.path(TEST_FOLDER) / "recorder.exe"
+        # A program of either width that runs a program of system32 finds the recorder there.
+        for target in map(device.path, device.system_twins(windows_path)):
+            target.parent.mkdir(parents=True, exist_ok=True)
+            if not (target.exists() and target.read_bytes() == recorder.read_bytes()):
+                target.unlink(missing_ok=True)
+                shutil.copy(recorder, target)
 
     def _script(self, part, content):
         file = self._device.path(TEST_FOLDER) / f"scripts/{self.name}.{part}"

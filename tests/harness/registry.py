@@ -1,7 +1,9 @@
-"""The registry of a running device. Keys are written "HKLM\\...", and `view` is 32 or 64."""
+"""The registry of a running device. Keys are written "HKLM\\...", and `view` is 32 or 64: by default the view of the
+product's programs, in which they read and write HKLM\\SOFTWARE."""
 import contextlib
 from ctypes import c_uint32, c_uint64
 
+from .layout import PROGRAM_BITS
 from .probe import wide_text
 
 SZ, EXPAND_SZ, BINARY, DWORD, MULTI_SZ = 1, 2, 3, 4, 7
@@ -42,11 +44,11 @@ class Registry:
         yield handle.value
         self._api.RegCloseKey(handle.value)
 
-    def exists(self, key, view=64):
+    def exists(self, key, view=PROGRAM_BITS):
         with self._open(key, view) as handle:
             return bool(handle)
 
-    def raw(self, key, name, view=64):
+    def raw(self, key, name, view=PROGRAM_BITS):
         """(type, bytes), or None."""
         kind, size = c_uint32(), c_uint32()
         with self._open(key, view) as handle:
@@ -58,17 +60,17 @@ class Registry:
                 return None
         return kind.value, bytes(data[:size.value])
 
-    def get(self, key, name, view=64):
+    def get(self, key, name, view=PROGRAM_BITS):
         """A str, int, list or bytes, as the value's type says; None when it is absent."""
         value = self.raw(key, name, view)
         return value and _from_bytes(*value)
 
-    def set(self, key, name, value, view=64, kind=None):
+    def set(self, key, name, value, view=PROGRAM_BITS, kind=None):
         natural_kind, data = _to_bytes(value)
         with self._open(key, view, create=True) as handle:
             assert self._api.RegSetValueExW(handle, name, 0, kind or natural_kind, data, len(data)) == 0
 
-    def delete(self, key, name=None, view=64):
+    def delete(self, key, name=None, view=PROGRAM_BITS):
         """Deletes a value, or without a name the key with all below it."""
         if name is None:
             key, _, subkey = key.rpartition("\\")
@@ -82,10 +84,10 @@ class Registry:
                 names.append(wide_text(name))
         return names
 
-    def subkeys(self, key, view=64):
+    def subkeys(self, key, view=PROGRAM_BITS):
         return self._names(self._api.RegEnumKeyExW, key, view)
 
-    def values(self, key, view=64):
+    def values(self, key, view=PROGRAM_BITS):
         return {name: self.get(key, name, view) for name in self._names(self._api.RegEnumValueW, key, view)}
 
     @contextlib.contextmanager

@@ -86,11 +86,14 @@ class Process:
 
 def processes(probe):
     api, found = probe.kernel32, []
-    entry = bytearray(struct.pack("I564x", 568))
+    # A PROCESSENTRY32W: its name follows a pointer-sized field, and the record ends on a pointer's boundary.
+    name_at = 44 if probe.bits == 64 else 36
+    size = name_at + 520 + (4 if probe.bits == 64 else 0)
+    entry = bytearray(struct.pack("I", size).ljust(size, b"\0"))
     snapshot = api.CreateToolhelp32Snapshot(2, 0)
     more = api.Process32FirstW(snapshot, entry)
     while more:
-        found.append(Process(probe, struct.unpack_from("I", entry, 8)[0], wide_text(entry[44:564])))
+        found.append(Process(probe, struct.unpack_from("I", entry, 8)[0], wide_text(entry[name_at:name_at + 520])))
         more = api.Process32NextW(snapshot, entry)
     api.CloseHandle(snapshot)
     return found

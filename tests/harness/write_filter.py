@@ -1,7 +1,7 @@
 """The File-Based Write Filter of a device: its drivers, its library (tests/doubles/fbwflib.cpp) and its command."""
 import shutil
 
-from .layout import SYSTEM32, TEST_FOLDER
+from .layout import TEST_FOLDER
 
 
 class WriteFilter:
@@ -14,7 +14,7 @@ class WriteFilter:
         self._device = device
         for driver in ("fbwf_sys", "regflt_sys"):
             device.write(driver)
-        shutil.copy(device.path(TEST_FOLDER + r"\doubles\fbwflib.dll"), device.path(SYSTEM32))
+        shutil.copy(device.path(TEST_FOLDER + r"\doubles\fbwflib.dll"), device.path(device.system_folder()))
         self.command = device.double("fbwfmgr")
         self._next = device.write(TEST_FOLDER + r"\scripts\fbwflib.next", "1" if on else "0")
 

@@ -49,7 +49,7 @@ def check_first_boot(device):
     assert calls_of(device, "uptime") == [["/s"]] and calls_of(device, "procreaper") == [["winlogon.exe"]]
     assert calls_of(device, "hostcfg") == [["-a", "boot"]]
     assert device.path("bootprepd_running_ini").exists() and not device.processes("LogonSplash")
-    assert not device.registry.exists(LOGON_UI)
+    assert not device.registry.exists(LOGON_UI, view=64)
 
 
 def check_logon_screen(life):
@@ -105,7 +105,7 @@ def check_update(life):
     assert third["markers"] == [] and third["filter"] == ["disable", "enable"]
     assert [call[0] for call in calls_of(device, "fbwfmgr")] == ["/commit"]
 
-    assert device.path(r"C:\Program Files\VEMO Example\hello.txt").exists()
+    assert device.path(device.program_files + r"\VEMO Example\hello.txt").exists()
     assert device.registry.get(r"HKLM\SOFTWARE\VEMO\Example", "Version") == 1
     history = device.path("updhistory_log").read_bytes().decode("utf-16")
     assert re.search(r"<Name>example</Name>\s*<Description>[^<]+</Description>\s*<Version>1</Version>", history)

@@ -186,7 +186,7 @@ def update_with_its_service_ended(life, chance):
 
     boots = life.update(during)
     assert boots[-1]["markers"] == [] and boots[-1]["filter"][-1] == "enable"
-    assert device.path(r"C:\Program Files\VEMO Example\hello.txt").exists()
+    assert device.path(device.program_files + r"\VEMO Example\hello.txt").exists()
     assert device.registry.get(r"HKLM\SOFTWARE\VEMO\Example", "Version") == 1
     assert "<Name>example</Name>" in device.path("updhistory_log").read_bytes().decode("utf-16")
 

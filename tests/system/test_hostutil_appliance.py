@@ -22,7 +22,8 @@ def test_copies(make_device, windows, copied):
     device.probe.libhostutil.appliance_copy_autologon_data(HKLM, r"SOFTWARE\From", HKLM, r"SOFTWARE\To")
     assert r"Cannot copy DefaultUserName to SOFTWARE\To (Code 2)" in device.log, "this one creates no key"
     device.probe.libhostutil.appliance_copy_SAS_data(HKLM, r"SOFTWARE\From", HKLM, r"SOFTWARE\To")
-    assert device.registry.values(r"HKLM\SOFTWARE\To") == copied
+    # The copies read the program's own view and write the 64-bit one, which the logon of a 64-bit Windows reads.
+    assert device.registry.values(r"HKLM\SOFTWARE\To", view=64) == copied
 
 
 def test_flags_and_account(device):
@@ -52,18 +53,22 @@ def test_flags_and_account(device):
     assert account(1) == (1, "kiosk", "", "THINCLIENT")
 
 
-def test_logon(device):
+@pytest.mark.widths
+def test_logon(make_device):
+    # The logon reads its values in the 64-bit view of a 64-bit Windows; a 32-bit Windows has only one.
+    device = make_device(services=[])
     library, registry = device.probe.libhostutil, device.registry
     library.applianceDisableAutologon()
     for name in ("AutoAdminLogon", "ForceAutoLogon"):
-        assert registry.raw(r"HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Winlogon", name) == (SZ, b"0\0\0\0")
+        winlogon = r"HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Winlogon"
+        assert registry.raw(winlogon, name, view=64) == (SZ, b"0\0\0\0")
 
     sessions = [rf"{WINDOWS_KEY}\Authentication\LogonUI\SessionData\{number}" for number in (1, 2)]
     for session in sessions:
-        registry.set(session, "LoggedOnSAMUser", "somebody")
+        registry.set(session, "LoggedOnSAMUser", "somebody", view=64)
     library.UpdateLogonUISessionData("anna", "CORP")
     for session in sessions:
-        assert registry.values(session) == {"LoggedOnSAMUser": r"CORP\anna", "LoggedOnUsername": r".\anna"}
+        assert registry.values(session, view=64) == {"LoggedOnSAMUser": r"CORP\anna", "LoggedOnUsername": r".\anna"}
 
     program = device.double("starter")
     registry.set(WINDOWS_KEY + r"\Run", "plain", "starter %SystemDrive%")

@@ -1,7 +1,7 @@
 """The helper library's adapter lookups, network checks and WLAN clean-up."""
 import ctypes
 import uuid
-from ctypes import c_int32, c_uint64
+from ctypes import c_int32, c_uint32, c_uint64
 
 import pytest
 
@@ -16,9 +16,15 @@ PCI_ID, USB_ID = r"PCI\VEN_8086&DEV_1234\3&11", r"USB\VID_1234&PID_5678\5&22"
 PCI_GUID, USB_GUID, WIRED_GUID = (f"{{{digit * 8}-0000-0000-0000-000000000000}}" for digit in "123")
 
 
-class Interface(ctypes.Structure):
-    _fields_ = [("name", c_uint64), ("pnp_id", c_uint64), ("state", c_int32), ("media_subtype", c_int32),
-                ("guid", c_uint64), ("if_index", c_int32)]
+def interface_record(device):
+    """The library's record of an interface, with pointers of the library's width."""
+    pointer = c_uint64 if device.probe.bits == 64 else c_uint32
+
+    class Interface(ctypes.Structure):
+        _fields_ = [("name", pointer), ("pnp_id", pointer), ("state", c_int32), ("media_subtype", c_int32),
+                    ("guid", pointer), ("if_index", c_int32)]
+
+    return Interface()
 
 
 def text_at(device, address):
@@ -26,7 +32,7 @@ def text_at(device, address):
 
 
 def test_adapter_lookups(device):
-    library, guid, record = device.probe.libhostutil, adapter_guid(device), Interface()
+    library, guid, record = device.probe.libhostutil, adapter_guid(device), interface_record(device)
     name_adapter(device, PCI_GUID, Name="Disabled", PnpInstanceID=PCI_ID + "0")
     name_adapter(device, guid, Name="Office", PnpInstanceID=PCI_ID)
 

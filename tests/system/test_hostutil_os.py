@@ -6,20 +6,26 @@ import pytest
 from harness.probe import wide_text
 
 VERSION_KEY = r"HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion"
-TESTS = ("isOsWes7", "isOsWindows7", "isOsWindows10", "isOsWes7OrWindows7", "isOsWindows7OrAbove",
-         "isOsWindows7X64", "IsWow64")
+KINDS = ("isOsWes7", "isOsWindows7", "isOsWindows10", "isOsWes7OrWindows7", "isOsWindows7OrAbove")
+ON_64_BITS = ("isOsWes7X64", "isOsWindows7X64", "isOsWindows10X64", "IsWow64")
 
 
-@pytest.mark.parametrize("windows, expected", [
-    ("embedded7", (1, 0, 0, 1, 1, 0, 0)),
-    ("windows7", (0, 1, 0, 1, 1, 0, 0)),
-    ("windows10", (0, 0, 1, 0, 1, 0, 0)),
-    ("older", (0, 0, 0, 0, 0, 0, 0)),
+@pytest.mark.widths
+@pytest.mark.parametrize("windows, kinds", [
+    ("embedded7", (1, 0, 0, 1, 1)),
+    ("windows7", (0, 1, 0, 1, 1)),
+    ("windows10", (0, 0, 1, 0, 1)),
+    ("older", (0, 0, 0, 0, 0)),
 ])
-def test_the_system_kinds(make_device, windows, expected):
+def test_the_system_kinds(make_device, windows_bits, windows, kinds):
     device = make_device(services=[], windows=windows)
-    for library in ("libhostutil", "libhostutil64"):
-        assert tuple(device.probe.call(library, name) for name in TESTS) == expected, library
+    # Only a 32-bit program on a 64-bit Windows runs under WOW64; a 64-bit Windows has both libraries.
+    libraries = {"libhostutil": device.probe.bits == 32 and windows_bits == 64}
+    if windows_bits == 64:
+        libraries["libhostutil64"] = False
+    for library, wow64 in libraries.items():
+        expected = (*kinds, *(int(kind and wow64) for kind in kinds[:3]), int(wow64))
+        assert tuple(device.probe.call(library, name) for name in KINDS + ON_64_BITS) == expected, library
 
 
 @pytest.mark.device(services=[])

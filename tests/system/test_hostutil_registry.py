@@ -4,6 +4,7 @@ from ctypes import c_uint32, c_uint64
 
 import pytest
 
+from harness.layout import PROGRAM_BITS
 from harness.registry import EXPAND_SZ, SZ
 
 pytestmark = pytest.mark.device(services=[])
@@ -17,8 +18,9 @@ def wide(text):
 
 
 def test_a_saved_image_imports_to_exactly_its_values(device):
+    # The system's own tool, of the system's width, imports it into the 64-bit view.
     library, image, file = device.probe.libhostutil, c_uint64(), r"C:\image.reg"
-    device.registry.set(r"HKLM\SOFTWARE\Imported", "stale", "goes")
+    device.registry.set(r"HKLM\SOFTWARE\Imported", "stale", "goes", view=64)
     values = {
         'back\\slash "quoted"': (SZ, wide('C:\\dir\\ "between quotes" \\')),
         "two lines": (SZ, wide("first\r\nsecond\nthird")),
@@ -44,12 +46,12 @@ def test_a_saved_image_imports_to_exactly_its_values(device):
     assert '"expanded"=hex(2):25,00,53,00' in text and '"stale"=-\n' in text and "\r" not in text
 
     assert device.run("reg", "import", file).returncode == 0
-    imported = {name: device.registry.raw(r"HKLM\SOFTWARE\Imported", name) for name in device.registry.values(
-        r"HKLM\SOFTWARE\Imported")}
+    imported = {name: device.registry.raw(r"HKLM\SOFTWARE\Imported", name, view=64)
+                for name in device.registry.values(r"HKLM\SOFTWARE\Imported", view=64)}
     expected = {name if name != "@" else "": value for name, value in values.items() if value[0] != DELETE}
     expected.pop("number"), expected.update(Number=(DWORD, struct.pack("<I", 7)))
     assert imported == expected
-    assert device.registry.exists(r"HKLM\SOFTWARE\Imported\Empty")
+    assert device.registry.exists(r"HKLM\SOFTWARE\Imported\Empty", view=64)
 
     library.xp_reg_free(image.value)
     assert library.xp_reg_save(None, file) == 0 and not device.path(file).exists()
@@ -78,10 +80,13 @@ def test_texts_come_back_whole_and_terminated(device):
     assert read("ended", 8) == (0, SZ, 8, "abc\0".encode("utf-16-le"))
     assert read("missing", 8)[0] == 2
 
-    assert library.winreg_set_value_x32(HKLM, r"SOFTWARE\Texts", "narrow", DWORD, struct.pack("<I", 5), 4) == 2
-    assert library.create_regkey_x32(HKLM, r"SOFTWARE\Texts") == 1
-    assert library.winreg_set_value_x32(HKLM, r"SOFTWARE\Texts", "narrow", DWORD, struct.pack("<I", 5), 4) == 0
-    assert device.registry.get(key, "narrow", view=32) == 5 and device.registry.get(key, "narrow") is None
+    wide_only = r"HKLM\SOFTWARE\Wide"
+    device.registry.set(wide_only, "x", 1, view=64)
+    assert library.winreg_set_value_x32(HKLM, r"SOFTWARE\Wide", "narrow", DWORD, struct.pack("<I", 5), 4) == 2
+    assert library.create_regkey_x32(HKLM, r"SOFTWARE\Wide") == 1
+    assert library.winreg_set_value_x32(HKLM, r"SOFTWARE\Wide", "narrow", DWORD, struct.pack("<I", 5), 4) == 0
+    assert device.registry.get(wide_only, "narrow", view=32) == 5
+    assert device.registry.get(wide_only, "narrow", view=64) is None
 
     device.registry.set(key + r"\a\b", "x", 1)
     assert library.winreg_delete_tree(HKLM, r"SOFTWARE\Texts") == 0 and not device.registry.exists(key)
@@ -102,7 +107,7 @@ def test_string_lists_own_their_strings(device):
     def texts(node):
         found = []
         while node:
-            text, node = struct.unpack("<QQ", device.probe.peek(node, 16))
+            text, node = struct.unpack(device.probe.pointers(2), device.probe.peek(node, 2 * device.probe.bits // 8))
             found.append(device.probe.peek(text, 2 * kernel32.lstrlenW(text)).decode("utf-16-le"))
         return found
 
@@ -114,3 +119,25 @@ def test_string_lists_own_their_strings(device):
     assert texts(head) == ["One", "two", "three"]
     library.strlist_free(head)
     assert kernel32.HeapValidate(heap, 0, None)
+
+
+@pytest.mark.widths
+def test_each_form_reaches_its_view_and_the_plain_copy_writes_the_64_bit_one(make_device):
+    device = make_device(services=[])
+    library, key, number = device.probe.libhostutil, r"SOFTWARE\Forms", struct.pack("<I", 1)
+    for form in ("_x32", "_x64", ""):
+        device.probe.call("libhostutil", "create_regkey" + form, HKLM, key)
+        name = form.strip("_") or "plain"
+        assert device.probe.call("libhostutil", "winreg_set_value" + form, HKLM, key, name, DWORD, number, 4) == 0
+    assert library.winreg_copy_value(HKLM, key, "plain", HKLM, key, "copied") == 0
+
+    def found_in(view):
+        if device.bits == 32:
+            return {"x32", "x64", "plain", "copied"}, "a 32-bit Windows has one view"
+        # The plain forms use the program's own view, but a plain copy always writes into the 64-bit one.
+        names = {"x32"} if view == 32 else {"x64", "copied"}
+        return names | ({"plain"} if view == PROGRAM_BITS else set()), f"the {view}-bit view"
+
+    for view in (32, 64):
+        names, where = found_in(view)
+        assert set(device.registry.values(r"HKLM\SOFTWARE\Forms", view)) == names, where

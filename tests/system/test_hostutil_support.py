@@ -54,7 +54,7 @@ def test_the_option_parser(device):
 
     def scan(arguments, letters="ab:c"):
         texts = [placed(probe, (text + "\0").encode("utf-16-le")) for text in ["program", *arguments]]
-        argv = placed(probe, struct.pack(f"<{len(texts)}Q", *texts))
+        argv = placed(probe, struct.pack(probe.pointers(len(texts)), *texts))
         argument, next_index, group, found = c_uint64(), c_int32(), c_uint64(), []
         while True:
             letter = probe.libhostutil.xpgetopt(len(texts), argv, letters, argument, next_index, group)

@@ -5,7 +5,7 @@ from harness.probe import wide_text
 
 pytestmark = pytest.mark.device(services=[])
 
-INVALID_HANDLE = 2**64 - 1
+INVALID_HANDLE = -1  # as a signed number, in either width
 
 
 def wide_at(device, address):
@@ -69,8 +69,9 @@ def test_over_long_lines_are_cut_not_overrun(device):
     device.write(r"C:\lines.txt", b"a" * 600 + b"\nshort\r\n")
     device.write(r"C:\wide.txt", ("\ufeff" + "w" * 700 + "\nnext\n").encode("utf-16-le"))
     line = bytearray(b"?" * 520)
-    file = library.xpCreateFile(r"C:\lines.txt", 1).pointer
+    file = library.xpCreateFile(r"C:\lines.txt", 1)
     assert file != INVALID_HANDLE
+    file = file.pointer
     assert library.xpReadLine(file, line) == 1 and bytes(line).split(b"\0")[0] == b"a" * 511 and line[512:] == b"?" * 8
     assert library.xpReadLine(file, line) == 1 and bytes(line).split(b"\0")[0] == b"short\r"
     assert library.xpReadLine(file, line) == 0
@@ -82,4 +83,4 @@ def test_over_long_lines_are_cut_not_overrun(device):
     assert wide_line[1024:] == b"?" * 16
     assert library.xpReadUTF16Line(file, wide_line) == 1 and wide_text(wide_line) == "next"
     device.probe.kernel32.CloseHandle(file)
-    assert library.xpCreateFile(None, 1).pointer == library.xpCreateFile(r"C:\none", 1).pointer == INVALID_HANDLE
+    assert library.xpCreateFile(None, 1) == library.xpCreateFile(r"C:\none", 1) == INVALID_HANDLE

@@ -71,7 +71,7 @@ def configure_the_wlan(device):
 
 
 def start_the_logon(device):
-    device.registry.set(LOGON_UI, "debugger", r"C:\VEMO\bin\LogonLaunch.exe")
+    device.registry.set(LOGON_UI, "debugger", r"C:\VEMO\bin\LogonLaunch.exe", view=64)
     device.start("LogonLaunch", "LogonUI.exe", "/flags:0x0")
     # It ends its splash by handing over to Windows' own logon.
     device.double("procreaper_exe").wait_for_calls(1)

@@ -37,7 +37,10 @@ def snapshot(device, key, view=64):
             {name: snapshot(device, rf"{key}\{name}", view) for name in registry.subkeys(key, view)})
 
 
-def test_the_shipped_files_hold_the_path_table(device):
+@pytest.mark.widths
+def test_the_shipped_files_hold_the_path_table(make_device):
+    # The programs read it in the 32-bit view, which is the only one of a 32-bit Windows.
+    device = make_device(services=[])
     assert device.registry.values(r"HKLM\SOFTWARE\VEMO\AGENT\PATHS", 32) == PATHS
     assert not device.path(r"C:\VEMO\Installer\InstallerLog.txt").exists()
 
@@ -65,7 +68,7 @@ def test_the_line_grammar(device):
     assert snapshot(device, KEY, 32) == ({"": (SZ, wide(FOLDER + "|E:\\data|Z:|D:\0")), "large": (4, b"\xfe\xff\xff\xff"),
                                           "text": (SZ, wide("10\0")), "expands": (EXPAND_SZ, wide("%TEMP%\0")),
                                           "list": (MULTI_SZ, wide("one\0\0"))}, {"Empty": ({}, {})})
-    assert device.registry.values(KEY) == {"semicolons": ";a;b;"}
+    assert device.registry.values(KEY, 64) == {"semicolons": ";a;b;"}
 
 
 
@@ -178,15 +181,26 @@ def test_user_lines_reach_every_profile(device):
     assert contents() == before
 
 
-def test_credential_providers_get_their_libraries_back(device):
+def native_filter(device):
+    """The logon filter that the device's logon screen loads, of the system's width, and a host of that width."""
+    if device.bits == 64:
+        return device.program_64("filter_host"), r"C:\VEMO\bin\LogonFilter64.dll"
+    return "filter_host", r"C:\VEMO\bin\LogonFilter.dll"
+
+
+# The credential providers that count are those of the logon screen, a program of the system's width: on a 64-bit
+# Windows they lie in the 64-bit view.
+@pytest.mark.widths
+def test_credential_providers_get_their_libraries_back(make_device):
+    device = make_device(services=[])
     assert device.run("RegSeed", "-uc").returncode == 0
     server = r"HKLM\SOFTWARE\Classes\CLSID\{B}\InprocServer32"
-    device.registry.set(server, "", "LogonWrap.dll")
+    device.registry.set(server, "", "LogonWrap.dll", view=64)
     for provider in ("{A}", "{B}"):
         device.registry.set(r"HKLM\SYSTEM\VEMO\CredentialProviders", provider, r"%windir%\own.dll", kind=EXPAND_SZ)
     assert device.run("RegSeed", "-uc").returncode == 2
-    assert device.registry.raw(server, "") == (EXPAND_SZ, "%windir%\\own.dll\0".encode("utf-16-le"))
-    assert not device.registry.exists(server.replace("{B}", "{A}"))
+    assert device.registry.raw(server, "", view=64) == (EXPAND_SZ, "%windir%\\own.dll\0".encode("utf-16-le"))
+    assert not device.registry.exists(server.replace("{B}", "{A}"), view=64)
 
 
 @pytest.mark.parametrize("gone", ["{A}", "{E}"], ids=["gone-first", "gone-last"])
@@ -202,20 +216,22 @@ def test_a_provider_left_on_the_wrapper_fails_the_run_beside_one_that_has_gone(d
     assert device.registry.get(restored, "", view=64) == r"C:\own.dll"
 
 
-@pytest.mark.device(services=["cfgstored"])
-def test_credential_providers_wrapped_by_the_logon_filter_are_given_back(device):
+@pytest.mark.widths
+def test_credential_providers_wrapped_by_the_logon_filter_are_given_back(make_device):
+    device = make_device(services=["cfgstored"])
     providers = {"{ABCDEF01-0002-0003-0405-060708090A0B}": (r"%SystemRoot%\other.dll", EXPAND_SZ),
                  "{ABCDEF03-0002-0003-0405-060708090A0B}": (r"C:\plain.dll", SZ)}
     servers = {clsid: rf"HKLM\SOFTWARE\Classes\CLSID\{clsid}\InprocServer32" for clsid in providers}
     for clsid, (dll, kind) in providers.items():
-        device.registry.set(servers[clsid], "", dll, kind=kind)
-    before = {clsid: device.registry.raw(server, "") for clsid, server in servers.items()}
+        device.registry.set(servers[clsid], "", dll, view=64, kind=kind)
+    before = {clsid: device.registry.raw(server, "", view=64) for clsid, server in servers.items()}
     device.write("sessgate_running_ini")
     device.pipe_double("SessGate", reply=b"0")
-    device.start("filter_host", r"C:\VEMO\bin\LogonFilter.dll", 1, *providers)
-    wait_until(lambda: all(device.registry.get(server, "") == "LogonWrap.dll" for server in servers.values()),
+    host, dll = native_filter(device)
+    device.start(host, dll, 1, *providers)
+    wait_until(lambda: all(device.registry.get(server, "", view=64) == "LogonWrap.dll" for server in servers.values()),
                "the providers wrapped")
 
     assert device.run("RegSeed", "-uc").returncode == 0
-    assert {clsid: device.registry.raw(server, "") for clsid, server in servers.items()} == before
+    assert {clsid: device.registry.raw(server, "", view=64) for clsid, server in servers.items()} == before
     assert set(device.registry.values(r"HKLM\SYSTEM\VEMO\CredentialProviders")) >= set(providers)

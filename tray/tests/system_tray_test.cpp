@@ -24,8 +24,13 @@ BOOL WINAPI notifyFakeShell(DWORD action, NOTIFYICONDATAW* record) {
 
 }  // namespace
 
-// Takes the place of the import, because the real notification area does not tell what it shows.
+// Takes the place of the import, because the real notification area does not tell what it shows. In 32 bits the
+// import's symbol carries the stdcall decoration.
+#if defined(__i386__)
+decltype(&Shell_NotifyIconW) shellImport asm("__imp__Shell_NotifyIconW@8") = notifyFakeShell;
+#else
 decltype(&Shell_NotifyIconW) shellImport asm("__imp_Shell_NotifyIconW") = notifyFakeShell;
+#endif
 
 namespace tray {
 namespace {

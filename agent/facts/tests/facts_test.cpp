@@ -208,12 +208,14 @@ TEST(ProductId, FollowsTheModelAndItsParts) {
     };
     const std::wstring agent = L"SOFTWARE\\VEMO\\AGENT";
     const std::optional<std::wstring> product = read_text(HKEY_LOCAL_MACHINE, agent, L"Product");
-    ASSERT_EQ(product, L"OPX");                        // the agent product knows its id from the system alone
-    EXPECT_EQ(compose_product_id(), "OPX-W10 32bit");  // a 64-bit process sees no 64-bit system
+    ASSERT_EQ(product, L"OPX");  // the agent product knows its id from the system alone
+    // The test device is a 64-bit Windows: a 32-bit process sees it under WOW64, a 64-bit one sees no 64-bit system.
+    const std::string product_id = sizeof(void*) == 4 ? "OPX-W10 64bit" : "OPX-W10 32bit";
+    EXPECT_EQ(compose_product_id(), product_id);
     const RuntimeInfo firmware = collect_runtime_info(RUNTIME_FIRMWARE);
     EXPECT_EQ(firmware->firmware_magic, "VEMO004");
     EXPECT_EQ(firmware->os_flavour, "W10");
-    EXPECT_EQ(firmware->productid, "OPX-W10 32bit");
+    EXPECT_EQ(firmware->productid, product_id);
     char signature[8] = "x";
     EXPECT_FALSE(read_disk_signature(signature, 0));
     EXPECT_EQ(signature[0], 0);

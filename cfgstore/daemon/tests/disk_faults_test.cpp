@@ -3,29 +3,41 @@
 #include "cfgstore/daemon/device_files.h"
 #include "cfgstore/daemon/tests/fixture.h"
 
+// In 32 bits an import's symbol carries the stdcall decoration.
+#if defined(__i386__)
+extern "C" decltype(&WriteFile) __imp_WriteFile asm("__imp__WriteFile@20");
+extern "C" decltype(&FlushFileBuffers) __imp_FlushFileBuffers asm("__imp__FlushFileBuffers@4");
+extern "C" decltype(&MoveFileExW) __imp_MoveFileExW asm("__imp__MoveFileExW@12");
+#else
 extern "C" decltype(&WriteFile) __imp_WriteFile;
 extern "C" decltype(&FlushFileBuffers) __imp_FlushFileBuffers;
 extern "C" decltype(&MoveFileExW) __imp_MoveFileExW;
+#endif
 
 namespace vemo::cfgstore {
 namespace {
 
 int calls_until_fault = 0;
 
-template <auto& import> class FailingImport {
+template <auto& import, class Function = std::remove_reference_t<decltype(import)>> class FailingImport;
+
+// The stand-in has the import's own calling convention, which in 32 bits is stdcall.
+template <auto& import, class... Arguments> class FailingImport<import, BOOL(WINAPI*)(Arguments...)> {
 public:
     FailingImport() {
         real_ = import;
-        redirect([](auto... arguments) -> BOOL {
-            if (--calls_until_fault != 0) return real_(arguments...);
-            SetLastError(ERROR_DISK_FULL);
-            return FALSE;
-        });
+        redirect(&fail);
     }
     ~FailingImport() { redirect(real_); }
 
 private:
-    using Function = std::remove_reference_t<decltype(import)>;
+    using Function = BOOL(WINAPI*)(Arguments...);
+
+    static BOOL WINAPI fail(Arguments... arguments) {
+        if (--calls_until_fault != 0) return real_(arguments...);
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
 
     static void redirect(Function function) {
         DWORD protection = 0;

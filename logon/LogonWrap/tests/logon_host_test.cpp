@@ -110,8 +110,13 @@ protected:
     BOOL auto_logon_ = FALSE;
 };
 
+// A host loads only the wrapper of its own width; in the 64-bit build both files are of 64 bits.
+#if defined(__i386__)
+INSTANTIATE_TEST_SUITE_P(Widths, LogonHost, testing::Values(LR"(C:\VEMO\bin\LogonWrap.dll)"));
+#else
 INSTANTIATE_TEST_SUITE_P(Widths, LogonHost,
                          testing::Values(LR"(C:\VEMO\bin\LogonWrap.dll)", LR"(C:\VEMO\bin\x64\LogonWrap.dll)"));
+#endif
 
 TEST_P(LogonHost, ForwardsEveryCallOfProviderAndCredential) {
     ASSERT_NO_FATAL_FAILURE(take_credential());

@@ -11,7 +11,11 @@ BROWSER = USER + r"\Microsoft\Internet Explorer"
 INTERNET = USER + r"\Microsoft\Windows\CurrentVersion\Internet Settings"
 START_MENU = r"C:\ProgramData\Microsoft\Windows\Start Menu"
 FOLDERS = {"startmenu": START_MENU, "desktop": r"C:\users\Public\Desktop", "autostart": START_MENU + r"\Programs\Startup"}
-BROWSER_FILE = r"C:\Program Files\Internet Explorer\iexplore.exe"
+
+
+def browser_file(device):
+    """The browser that the 32-bit or 64-bit webprep finds below its own %ProgramFiles%."""
+    return device.program_files + r"\Internet Explorer\iexplore.exe"
 
 
 def read_link(path):
@@ -104,7 +108,7 @@ def test_a_full_run_leaves_every_setting_for_import(session):
     zone_command = '\ufeff"C:\\VEMO\\bin\\ZoneApply.exe"\n'.encode("utf-16-le")
     assert device.path("browser_ini").read_bytes() == zone_command
     assert device.path("logoff_ini").exists()
-    icon, appgo = BROWSER_FILE, r"C:\VEMO\tools\appgo.exe"
+    icon, appgo = browser_file(device), r"C:\VEMO\tools\appgo.exe"
     assert links(device) == {"startmenu": {"Intranet(IE).lnk": (appgo, "ie", icon, 1)},
                              "desktop": {"Intranet(IE).lnk": (appgo, "ie", icon, 1)}, "autostart": {}}
 
@@ -190,12 +194,13 @@ def test_what_stops_a_run(session):
     device = session
     key = r"HKLM\Software\Microsoft\Internet Explorer"
     device.registry.set(key, "svcVersion", "9.11")
-    device.path(BROWSER_FILE).rename(device.path(BROWSER_FILE + ".gone"))
+    browser = browser_file(device)
+    device.path(browser).rename(device.path(browser + ".gone"))
     assert device.run("webprep").returncode == 255
-    for line in ("Version does not match: 11 svcVersion: 9.11!", BROWSER_FILE + " does not exists!",
+    for line in ("Version does not match: 11 svcVersion: 9.11!", browser + " does not exists!",
                  "Could not detect prerequisites for webprep.exe!", "End webprep.exe: "):
         assert line in device.log
-    device.path(BROWSER_FILE + ".gone").rename(device.path(BROWSER_FILE))
+    device.path(browser + ".gone").rename(device.path(browser))
     device.registry.set(key, "svcVersion", "11.0.9600.18426")
 
     # A registry file that cannot be written leaves no marker and no zone command.

@@ -92,13 +92,13 @@ def test_domain_markers_clear_the_automatic_logon_and_start_the_domain_tool(devi
     domain = device.double("domain_exe")
     winlogon = r"HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Winlogon"
     for name, value in (("AutoAdminLogon", "1"), ("DefaultUserName", "user")):
-        device.registry.set(winlogon, name, value)
+        device.registry.set(winlogon, name, value, view=64)
     for marker in ("join_domain_ini", "reset_domain_ini"):
         device.write(marker)
     boot_sequence(device)
     assert len(domain.wait_for_calls(2)) == 2 and all(call.arguments == [] for call in domain.calls)
-    assert device.registry.get(winlogon, "AutoAdminLogon") == "0"
-    assert device.registry.get(winlogon, "DefaultUserName") == ""
+    assert device.registry.get(winlogon, "AutoAdminLogon", view=64) == "0"
+    assert device.registry.get(winlogon, "DefaultUserName", view=64) == ""
     assert device.path("join_domain_ini").exists() and device.path("reset_domain_ini").exists()
 
 
@@ -121,17 +121,17 @@ def test_the_agent_products_first_boot_keeps_the_first_backup_of_the_logon_value
     generator = device.double("vemo_tc_cert_generator_exe")
     winlogon, backup = r"HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Winlogon", r"HKLM\SYSTEM\VEMO\BKP"
     device.registry.set(backup, "DisableCAD", 0)
-    device.registry.set(winlogon, "DisableCAD", 1)
+    device.registry.set(winlogon, "DisableCAD", 1, view=64)
     device.write("firstboot_ini")
     boot_sequence(device)
     assert [call.arguments for call in generator.calls] == [[r"C:\VEMO\etc\tc_cert.conf"]]
     assert generator.calls[0].command_line.count('"') == 4
     assert not device.path("firstboot_ini").exists()
-    assert device.registry.get(backup, "DisableCAD") == 0 and device.registry.get(winlogon, "DisableCAD") == 1
+    assert device.registry.get(backup, "DisableCAD") == 0 and device.registry.get(winlogon, "DisableCAD", view=64) == 1
 
     device.restart()
     boot_sequence(device)
-    assert device.registry.get(winlogon, "DisableCAD") == 0 and device.registry.get(backup, "DisableCAD") is None
+    assert device.registry.get(winlogon, "DisableCAD", view=64) == 0 and device.registry.get(backup, "DisableCAD") is None
 
 
 @pytest.mark.device(services=SERVICES)

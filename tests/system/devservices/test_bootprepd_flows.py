@@ -131,7 +131,7 @@ def test_a_snapshot_stages_the_firmware_and_switches_the_boot_loader(device):
         device.write(key, content)
     device.write("fwup_lst", "firmware tool")
     device.write("menu_lst", "normal")
-    device.registry.set(WINLOGON, "DisableCAD", 0)
+    device.registry.set(WINLOGON, "DisableCAD", 0, view=64)
     for marker in ("snapshot_ini", "newfw_ini"):
         device.write(marker)
     run_flow(device)
@@ -146,11 +146,11 @@ def test_a_snapshot_stages_the_firmware_and_switches_the_boot_loader(device):
 
     device.path("newfw_ini").unlink()
     device.restart()
-    assert device.registry.get(WINLOGON, "DisableCAD") == 1 and device.registry.get(BACKUP, "DisableCAD") == 0
+    assert device.registry.get(WINLOGON, "DisableCAD", view=64) == 1 and device.registry.get(BACKUP, "DisableCAD") == 0
     assert device.registry.get(r"HKLM\SYSTEM\CurrentControlSet\Services\intelppm", "Start") == 4
     # The agent product puts the value back at its next boot.
     boot_again(device, restarted=True)
-    assert device.registry.get(WINLOGON, "DisableCAD") == 0 and device.registry.get(BACKUP, "DisableCAD") is None
+    assert device.registry.get(WINLOGON, "DisableCAD", view=64) == 0 and device.registry.get(BACKUP, "DisableCAD") is None
     assert "NetUnjoinDomain" not in device.log
 
 
@@ -164,7 +164,7 @@ def test_the_second_snapshot_stage_cleans_up_and_installs_the_graphics_driver(de
     for key in ("update_sys_bin", "update_sysrd_gz", "update_sccmup_lst", "update_version_ini", "snapshot2_ini"):
         device.write(key, "staged")
     device.registry.set(BACKUP, "DisableCAD", 0)
-    device.registry.set(WINLOGON, "DisableCAD", 1)
+    device.registry.set(WINLOGON, "DisableCAD", 1, view=64)
     run_flow(device)
 
     inf = r"C:\VEMO\drivers\Quellan\igdlh.inf"
@@ -175,7 +175,7 @@ def test_the_second_snapshot_stage_cleans_up_and_installs_the_graphics_driver(de
     assert not any(device.path(key).exists() for key in ("update_sys_bin", "update_version_ini", "snapshot2_ini"))
 
     boot_again(device)
-    assert device.registry.get(WINLOGON, "DisableCAD") == 0 and device.registry.get(BACKUP, "DisableCAD") is None
+    assert device.registry.get(WINLOGON, "DisableCAD", view=64) == 0 and device.registry.get(BACKUP, "DisableCAD") is None
 
 
 @pytest.mark.device(services=SERVICES)
@@ -188,7 +188,7 @@ def test_new_firmware_resets_the_settings_and_takes_its_version_files(device):
     device.write("version_ini", "1.0")
     device.write(r"E:\data\vmo\old.txt", "old")
     device.registry.set(BACKUP, "DisableCADWasMissing", 1)
-    device.registry.set(WINLOGON, "DisableCAD", 1)
+    device.registry.set(WINLOGON, "DisableCAD", 1, view=64)
     device.write("hostname_ini", "thin-07\r\nsecond line\r\n")
     for marker in ("newfw_ini", "resetsettings_ini"):
         device.write(marker)
@@ -205,7 +205,7 @@ def test_new_firmware_resets_the_settings_and_takes_its_version_files(device):
         assert not device.path(gone).exists(), gone
 
     boot_again(device)
-    assert device.registry.get(WINLOGON, "DisableCAD") is None, "it was missing before the backup"
+    assert device.registry.get(WINLOGON, "DisableCAD", view=64) is None, "it was missing before the backup"
 
 
 @pytest.mark.device(services=SERVICES)

@@ -53,15 +53,17 @@ def log_on(device):
     # Under Wine the restart only ends the programs that have a window.
     program = device.start("front_window")
     device.desktop.window(title="front")
-    host = device.run(rf"{TEST_FOLDER}\filter_host.exe", device.registry.get(server(FILTER), ""), 1, PROVIDER)
+    # The logon host has the system's width, and so reads the 64-bit view of a 64-bit Windows.
+    host_program = device.program_64("filter_host") if device.bits == 64 else rf"{TEST_FOLDER}\filter_host.exe"
+    host = device.run(host_program, device.registry.get(server(FILTER), "", view=64), 1, PROVIDER)
     assert (host.returncode, host.stdout) == (0, "1")
     program.wait()
     device.restart()
-    assert device.registry.get(server(PROVIDER), "") == "LogonWrap.dll"
+    assert device.registry.get(server(PROVIDER), "", view=64) == "LogonWrap.dll"
 
 
 def test_install_twice_then_uninstall_leaves_no_service_and_no_wrapped_provider(bare):
-    bare.registry.set(server(PROVIDER), "", PROVIDER_DLL)
+    bare.registry.set(server(PROVIDER), "", PROVIDER_DLL, view=64)
     installed = f"VEMO {version()} is installed. It starts with the next restart of the device."
     for _ in range(2):
         assert run_script(bare, "install.cmd") == (0, installed + "\n")
@@ -77,8 +79,9 @@ def test_install_twice_then_uninstall_leaves_no_service_and_no_wrapped_provider(
     for _ in range(2):
         assert run_script(bare, "uninstall.cmd") == (0, f"VEMO {version()} is uninstalled.\n")
     assert installed_services(bare) == []
-    assert bare.registry.get(server(PROVIDER), "") == PROVIDER_DLL
-    assert not bare.registry.exists(rf"{FILTER_KEYS}\{FILTER}") and not bare.registry.exists(server(FILTER))
+    assert bare.registry.get(server(PROVIDER), "", view=64) == PROVIDER_DLL
+    assert not bare.registry.exists(rf"{FILTER_KEYS}\{FILTER}", view=64)
+    assert not bare.registry.exists(server(FILTER), view=64)
     assert not bare.path(rf"{PRODUCT}\Installer\InstallerLog.txt").exists()
     assert not bare.registry.exists(r"HKLM\SOFTWARE\VEMO\AGENT\PATHS")
     assert [target for target in PLUG_INS if bare.path(target).exists()] == []

@@ -4,6 +4,7 @@ import threading
 
 import pytest
 
+from harness.layout import PROGRAM_BITS
 from harness.registry import EXPAND_SZ
 
 LOGON, UNLOCK, CREDENTIAL_DIALOG = 1, 2, 4
@@ -19,8 +20,14 @@ def server_key(clsid):
     return rf"HKLM\SOFTWARE\Classes\CLSID\{clsid}\InProcServer32"
 
 
+def view_of(dll):
+    """The registry view in which a filter, loaded by a host of its own width, finds the providers."""
+    return 64 if dll.endswith("64") else PROGRAM_BITS
+
+
 def start_filter(device, *providers, dll="LogonFilter", scenario=LOGON):
-    return device.start("filter_host", rf"C:\VEMO\bin\{dll}.dll", scenario, *providers)
+    host = device.program_64("filter_host") if dll.endswith("64") else "filter_host"
+    return device.start(host, rf"C:\VEMO\bin\{dll}.dll", scenario, *providers)
 
 
 def allowed(device, *providers, **options):
@@ -41,11 +48,15 @@ def session_gate(device):
     return device.pipe_double("SessGate", reply=b"0")
 
 
+@pytest.mark.widths
 @both_widths
-def test_providers_are_wrapped_once_and_only_a_first_run_restarts(device, dll):
+def test_providers_are_wrapped_once_and_only_a_first_run_restarts(make_device, dll):
+    device = make_device()
+    if device.bits == 32 and dll.endswith("64"):
+        pytest.skip("a 32-bit Windows runs no 64-bit logon")
     gate = session_gate(device)
-    device.registry.set(server_key(OTHER), "", r"%SystemRoot%\other.dll", kind=EXPAND_SZ)
-    own_server = device.registry.raw(server_key(OTHER), "")
+    device.registry.set(server_key(OTHER), "", r"%SystemRoot%\other.dll", view=view_of(dll), kind=EXPAND_SZ)
+    own_server = device.registry.raw(server_key(OTHER), "", view_of(dll))
     program = open_window(device)
     start_filter(device, UNREGISTERED, OTHER, dll=dll)
     program.wait()
@@ -55,10 +66,11 @@ def test_providers_are_wrapped_once_and_only_a_first_run_restarts(device, dll):
     device.restart()
     gate, program = session_gate(device), open_window(device)
     assert allowed(device, OTHER, dll=dll) == "1" and not gate.requests
-    device.registry.set(server_key(SERVER_PROVIDER), "", "late.dll")
+    device.registry.set(server_key(SERVER_PROVIDER), "", "late.dll", view_of(dll))
     assert allowed(device, OTHER, SERVER_PROVIDER, dll=dll) == "11" and program.returncode is None
 
-    assert [device.registry.get(server_key(clsid), "") for clsid in (OTHER, SERVER_PROVIDER)] == ["LogonWrap.dll"] * 2
+    servers = [device.registry.get(server_key(clsid), "", view_of(dll)) for clsid in (OTHER, SERVER_PROVIDER)]
+    assert servers == ["LogonWrap.dll"] * 2
     assert device.registry.raw(SAVED, OTHER) == own_server
     assert device.registry.values(SAVED + r"\Permissions") == {OTHER: OTHER, SERVER_PROVIDER: SERVER_PROVIDER}
 

@@ -22,7 +22,7 @@ def assert_boot_calls(device, *after):
 
 
 def start_logon(device):
-    device.registry.set(LOGON_UI, "debugger", r"C:\VEMO\bin\LogonLaunch.exe")
+    device.registry.set(LOGON_UI, "debugger", r"C:\VEMO\bin\LogonLaunch.exe", view=64)
     device.start("LogonLaunch", "LogonUI.exe", "/flags:0x0")
     return device.desktop.window(title="MainWindow")
 
@@ -43,7 +43,7 @@ def test_the_logon_waits_for_the_boot_service_and_then_hands_over(device):
     reaper.wait_for_calls(1)
     assert_boot_calls(device, ("procreaper", ["winlogon.exe"]))
     assert device.path("bootprepd_running_ini").exists() and not device.processes("LogonSplash")
-    assert not device.registry.exists(LOGON_UI)
+    assert not device.registry.exists(LOGON_UI, view=64)
 
 
 def test_a_domain_change_keeps_the_logon_at_the_splash_after_the_boot_service_is_ready(device):
@@ -52,5 +52,5 @@ def test_a_domain_change_keeps_the_logon_at_the_splash_after_the_boot_service_is
     wait_until(device.path("bootprepd_running_ini").exists, "the boot service to be ready")
     device.double("domain_exe").wait_for_calls(1)
     assert_boot_calls(device, ("domain", []))
-    assert splash.exists and device.registry.get(LOGON_UI, "debugger")
-    assert device.registry.get(r"HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Winlogon", "AutoAdminLogon") == "0"
+    assert splash.exists and device.registry.get(LOGON_UI, "debugger", view=64)
+    assert device.registry.get(r"HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Winlogon", "AutoAdminLogon", view=64) == "0"

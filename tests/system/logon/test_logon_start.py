@@ -14,7 +14,7 @@ def text(device, name):
 
 def launch(device):
     """Runs it up to its wait for the boot service."""
-    device.registry.set(LOGON_UI, "debugger", r"C:\VEMO\bin\LogonLaunch.exe")
+    device.registry.set(LOGON_UI, "debugger", r"C:\VEMO\bin\LogonLaunch.exe", view=64)
     device.path("systeminfo_ini").parent.mkdir(exist_ok=True)
     device.start("LogonLaunch", "LogonUI.exe", "/flags:0x0")
     assert device.double("uptime_exe").wait_for_calls()[0].arguments == ["/s"]
@@ -33,7 +33,7 @@ def bands(device, colour):
 @pytest.mark.parametrize("saved_debugger", [None, "other.exe"])
 def test_the_splash_gives_way_to_windows_once_the_boot_service_is_ready(device, saved_debugger):
     if saved_debugger:
-        device.registry.set(LOGON_UI, "debugger3RD", saved_debugger)
+        device.registry.set(LOGON_UI, "debugger3RD", saved_debugger, view=64)
     reaper = device.double("procreaper_exe", exit_code=[1, 0])
     splash = launch(device)
     assert text(device, "systemmessage") == f"{text(device, 'msg_status_title')}<br>{text(device, 'msg_vemo_prepare')}"
@@ -43,7 +43,7 @@ def test_the_splash_gives_way_to_windows_once_the_boot_service_is_ready(device, 
     device.write("bootprepd_running_ini")
     assert [call.arguments for call in reaper.wait_for_calls(2)] == [["winlogon.exe"]] * 2
     assert not device.processes("LogonSplash")
-    assert device.registry.values(LOGON_UI) == ({"debugger": saved_debugger} if saved_debugger else {})
+    assert device.registry.values(LOGON_UI, view=64) == ({"debugger": saved_debugger} if saved_debugger else {})
 
 
 @pytest.mark.parametrize("markers, status", [
@@ -59,7 +59,7 @@ def test_a_marker_holds_the_device_at_the_splash(device, markers, status):
         wait_until(device.path("part_upd_final_reboot_ini").exists, "the marker of the last restart")
     wait_until(lambda: bands(device, TEAL), "the logo")
     assert splash.exists and not device.double("procreaper_exe").calls
-    assert device.registry.get(LOGON_UI, "debugger")
+    assert device.registry.get(LOGON_UI, "debugger", view=64)
 
 
 def test_the_splash_follows_its_texts_and_refuses_to_close(device):

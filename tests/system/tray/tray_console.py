@@ -104,9 +104,13 @@ class TrayConsole:
         return shots[-1]
 
     def focus(self):
-        info = bytearray(struct.pack("I68x", 72))
-        self.device.probe.user32.GetGUIThreadInfo(0, info)
-        return struct.unpack_from("Q", info, 16)[0]
+        # A GUITHREADINFO: two numbers, then the handles of the active and the focused window.
+        probe = self.device.probe
+        pointer = probe.bits // 8
+        size = 8 + 6 * pointer + 16
+        info = bytearray(struct.pack("I", size).ljust(size, b"\0"))
+        probe.user32.GetGUIThreadInfo(0, info)
+        return struct.unpack_from(probe.pointers(), info, 8 + pointer)[0]
 
     def tab_stops(self, window):
         """The controls that the Tab key visits, until it comes round."""
@@ -144,7 +148,9 @@ class TrayConsole:
             remote = kernel32.VirtualAllocEx(process, None, 4096, 0x3000, 4).pointer
 
             def text(item):
-                request = struct.pack("IQ8xQi20x", 1, item, remote + 64, 500)
+                # A TVITEMW asking for the text: mask, item, state and its mask, the text's place and room.
+                layout = "IQ8xQi20x" if self.device.probe.bits == 64 else "<II8xIi16x"
+                request = struct.pack(layout, 1, item, remote + 64, 500)
                 kernel32.WriteProcessMemory(process, remote, request, len(request), None)
                 view.send(TVM_GETITEMW, 0, remote)
                 return wide_text(self._read(process, remote + 64, 1000))
@@ -155,11 +161,17 @@ class TrayConsole:
 
     def gdi_objects(self):
         """The used entries of the handle table that the process's environment block points to."""
+        probe = self.device.probe
+        pointer, wide = probe.pointers(), probe.bits == 64
+        # Where the environment block keeps the table, and an entry's size and kind, in either width.
+        table_at, entry = (0xF8, "14xB9x") if wide else (0x94, "10xB5x")
         with self._process() as process:
             basics = bytearray(48)
-            self.device.probe.ntdll.NtQueryInformationProcess(process, 0, basics, len(basics), None)
-            table, = struct.unpack("Q", self._read(process, struct.unpack_from("Q", basics, 8)[0] + 0xF8, 8))
-            return sum(kind != 0 for kind, in struct.iter_unpack("14xB9x", self._read(process, table, 24 * 4096)))
+            probe.ntdll.NtQueryInformationProcess(process, 0, basics, len(basics), None)
+            environment = struct.unpack_from(pointer, basics, probe.bits // 8)[0]
+            table, = struct.unpack(pointer, self._read(process, environment + table_at, probe.bits // 8))
+            size = struct.calcsize(entry)
+            return sum(kind != 0 for kind, in struct.iter_unpack(entry, self._read(process, table, size * 4096)))
 
     def user_objects(self):
         """All of the device's: new handles fill the gaps first, so the highest of many tells how many others live."""

@@ -79,7 +79,7 @@ def test_a_catalog_is_installed_once_and_check_mode_runs_nothing(device, source)
     assert first.returncode == 1, first.stderr
     assert said(first).endswith("Installing current catalog file\nInstalling 1/3 ...\nPackage example-1 is installed.\n"
                                 "Installing 2/3 ...\nPackage tools-3 is installed.\nCurrent catalog file installed!\n")
-    hello = device.path(r"C:\Program Files\VEMO Example\hello.txt")
+    hello = device.path(device.program_files + r"\VEMO Example\hello.txt")
     assert hello.read_bytes() == (EXAMPLE / "files/hello.txt").read_bytes()
     assert device.registry.get(r"HKLM\SOFTWARE\VEMO\Example", "Version") == 1
     assert journal(device) == {"example": "1", "tools": "3"}
