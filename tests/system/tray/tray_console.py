@@ -74,8 +74,10 @@ class TrayConsole:
         user32.SendNotifyMessageW(HWND_BROADCAST, user32.RegisterWindowMessageW("TaskbarCreated"), 0, 0)
 
     def _notify_shell(self, action, icon_id):
-        # The size and the first fields of NOTIFYICONDATAW: the window and the icon's id.
-        record = bytearray(struct.pack("I4xQI", 976, self.main.handle, icon_id).ljust(976, b"\0"))
+        # The size and the first fields of NOTIFYICONDATAW, in the probe's width: the window and the icon's id.
+        wide = self.device.probe.bits == 64
+        size = 976 if wide else 956
+        record = bytearray(struct.pack("<I4xQI" if wide else "<III", size, self.main.handle, icon_id).ljust(size, b"\0"))
         return self.device.probe.shell32.Shell_NotifyIconW(action, record)
 
     def mouse(self, message):
