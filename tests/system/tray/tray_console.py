@@ -77,7 +77,8 @@ class TrayConsole:
         # The size and the first fields of NOTIFYICONDATAW, in the probe's width: the window and the icon's id.
         wide = self.device.probe.bits == 64
         size = 976 if wide else 956
-        record = bytearray(struct.pack("<I4xQI" if wide else "<III", size, self.main.handle, icon_id).ljust(size, b"\0"))
+        layout = "<I4xQI" if wide else "<III"
+        record = bytearray(struct.pack(layout, size, self.main.handle, icon_id).ljust(size, b"\0"))
         return self.device.probe.shell32.Shell_NotifyIconW(action, record)
 
     def mouse(self, message):
