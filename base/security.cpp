@@ -24,26 +24,62 @@ std::optional<std::wstring> full_path(const std::wstring& path) {
     }
 }
 
-bool is_own_account(PSID owner) {
+// The account that we run as: SYSTEM on a device; under Wine, the one account that owns every file.
+std::vector<char> own_account() {
     UniqueHandle token;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return {};
     DWORD size = 0;
     GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
     std::vector<char> user(size);
-    if (size == 0 || !GetTokenInformation(token.get(), TokenUser, user.data(), size, &size)) return false;
-    return EqualSid(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, owner);
+    if (size == 0 || !GetTokenInformation(token.get(), TokenUser, user.data(), size, &size)) return {};
+    return user;
 }
 
-bool is_trusted_owner(const std::wstring& path) {
+bool is_trusted_account(PSID account, const std::vector<char>& own) {
+    return IsWellKnownSid(account, WinBuiltinAdministratorsSid) || IsWellKnownSid(account, WinLocalSystemSid) ||
+           (!own.empty() && EqualSid(reinterpret_cast<const TOKEN_USER*>(own.data())->User.Sid, account));
+}
+
+// What lets nobody change a folder or what is in it: listing, reading, passing through.
+constexpr ACCESS_MASK kReadAndRun = FILE_LIST_DIRECTORY | FILE_READ_EA | FILE_TRAVERSE | FILE_READ_ATTRIBUTES |
+                                    READ_CONTROL | SYNCHRONIZE | GENERIC_READ | GENERIC_EXECUTE;
+
+// An entry that only what is made inside inherits counts as well: the files that we write there get it.
+bool only_trusted_may_change(PACL list, const std::vector<char>& own) {
+    if (!list) return false;  // no list at all lets everyone do everything
+    for (DWORD index = 0; index < list->AceCount; ++index) {
+        void* entry = nullptr;
+        if (!GetAce(list, index, &entry)) return false;
+        switch (static_cast<const ACE_HEADER*>(entry)->AceType) {
+            case ACCESS_DENIED_ACE_TYPE:
+            case ACCESS_DENIED_CALLBACK_ACE_TYPE:
+            case ACCESS_DENIED_OBJECT_ACE_TYPE:
+            case ACCESS_DENIED_CALLBACK_OBJECT_ACE_TYPE:
+                break;
+            case ACCESS_ALLOWED_ACE_TYPE:
+            case ACCESS_ALLOWED_CALLBACK_ACE_TYPE: {
+                auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+                if ((allowed->Mask & ~kReadAndRun) != 0 && !is_trusted_account(&allowed->SidStart, own)) return false;
+                break;
+            }
+            default:  // other kinds of grant have no place on a folder of ours
+                return false;
+        }
+    }
+    return true;
+}
+
+// Owned by, and open to changes by, none but Administrators, SYSTEM and ourselves.
+bool is_trusted_security(const std::wstring& path) {
     PSID owner = nullptr;
-    LocalPtr<void> descriptor;
+    PACL list = nullptr;
     PSECURITY_DESCRIPTOR block = nullptr;
-    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
-                              nullptr, &block) != ERROR_SUCCESS)
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                              &owner, nullptr, &list, nullptr, &block) != ERROR_SUCCESS)
         return false;
-    descriptor.reset(block);
-    return owner && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || IsWellKnownSid(owner, WinLocalSystemSid) ||
-                     is_own_account(owner));
+    const LocalPtr<void> descriptor(block);
+    const std::vector<char> own = own_account();
+    return owner && is_trusted_account(owner, own) && only_trusted_may_change(list, own);
 }
 
 }  // namespace
@@ -78,7 +114,7 @@ bool is_trusted_folder(const std::wstring& path) {
          end = full->find(L'\\', end + 1)) {
         if (!is_plain_folder(full->substr(0, end))) return false;
     }
-    return is_plain_folder(*full) && is_trusted_owner(*full);
+    return is_plain_folder(*full) && is_trusted_security(*full);
 }
 
 }  // namespace vemo

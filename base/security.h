@@ -39,7 +39,8 @@ private:
 [[nodiscard]] bool create_product_folder(const std::wstring& path);
 
 // Whether a privileged program may write into `path`: each folder on its full path is a plain one (no junction,
-// mount point or link), and the last is owned by Administrators, by SYSTEM or by the account that we run as.
+// mount point or link), and the last is owned by Administrators, by SYSTEM or by the account that we run as, and
+// lets no one else change it or what is made in it.
 [[nodiscard]] bool is_trusted_folder(const std::wstring& path);
 
 }  // namespace vemo

@@ -83,5 +83,7 @@ def test_each_binary_of_ours_names_the_product_its_version_and_itself(arch):
 @both_builds
 def test_the_agent_carries_the_store_client_and_its_command_line_client_imports_it(arch):
     found = binaries(arch)
-    assert "libcfgclient.dll" in found["fleet_cli.exe"].imports
+    taken = found["fleet_cli.exe"].imports.get("libcfgclient.dll", set())
+    # The socket helpers are its own, so that their failures reach its log.
+    assert taken and [name for name in taken if name.startswith("icnet_")] == []
     assert [name for name in ("fleet_agent.exe", "fleet_worker.exe") if "libcfgclient.dll" in found[name].imports] == []

@@ -28,14 +28,16 @@ SOCKET open_bound(int type, unsigned long address, unsigned port, int backlog) {
         return INVALID_SOCKET;
     }
     SetHandleInformation(reinterpret_cast<HANDLE>(socket), HANDLE_FLAG_INHERIT, 0);
-    // No other program may bind the port beside the agent and take its connections or its datagrams.
+    // No other program may bind the port beside the agent and take its connections or its datagrams, so a port
+    // that could be shared is no port.
     const BOOL exclusive = TRUE;
-    setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive), sizeof exclusive);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(static_cast<u_short>(port));
     local.sin_addr.s_addr = htonl(address);
-    if (bind(socket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+    if (setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+                   sizeof exclusive) != 0 ||
+        bind(socket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
         (type == SOCK_STREAM && listen(socket, backlog) != 0)) {
         xplogErrA("Couldn't bind socket\n");
         closesocket(socket);

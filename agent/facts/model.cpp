@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -191,15 +192,36 @@ bool read_disk_signature(char (&signature)[8], int drive) {
     return std::string_view(signature).starts_with("VEMO");
 }
 
+namespace {
+
+// A picker that hangs would otherwise hold every scan's reply for good.
+constexpr DWORD kPickerSeconds = 20;
+
+void run_picker() {
+    const std::optional<Process> picker = Process::start(command_line(path_of(L"mgmtnicpick_exe"), {L"--updatemac"}));
+    if (!picker || picker->wait(kPickerSeconds * 1000)) return;
+    picker->terminate();
+    xplogErrA("MgmtNicPick did not end within %lu s and was ended", kPickerSeconds);
+}
+
+}  // namespace
+
 std::string get_management_mac() {
     if (const std::optional<std::string> chosen = registry_text("localdevice"); chosen && !chosen->empty()) {
         return replace_all(*chosen, ":", "");
     }
-    // Scans are answered side by side, and each asks for the address: one picker at a time is enough.
+    // Scans are answered side by side, and each asks for the address: one picker at a time is enough, and a scan
+    // that waited for another scan's picker takes what that one found.
     static std::mutex picking;
-    const std::lock_guard one_at_a_time(picking);
-    const std::wstring picker = path_of(L"mgmtnicpick_exe");
-    run_process(command_line(picker, {L"--updatemac"}));
+    static std::atomic<unsigned> picks = 0;
+    const unsigned seen = picks;
+    {
+        const std::lock_guard one_at_a_time(picking);
+        if (picks == seen) {
+            run_picker();
+            ++picks;
+        }
+    }
     if (const std::optional<std::string> mac = registry_text("krt_agent_mac")) return *mac;
     xplogErrA("Can not get krt_agent_mac from Windows Registry! err: %i", static_cast<int>(GetLastError()));
     return {};

@@ -100,8 +100,9 @@ int connect_to(int socket, const char* host, int port) {
 int open_bound(int type, int protocol, int port, bool loopback) {
     const int socket = icnet_socket_open(AF_INET, type, protocol);
     if (socket == -1) return -1;
-    // The store's ports take the system password and know no login: no other program may bind them beside us.
-    set_option(socket, SO_EXCLUSIVEADDRUSE, 1);
+    // The store's ports take the system password and know no login: no other program may bind them beside us,
+    // so a port that could be shared is no port.
+    if (set_option(socket, SO_EXCLUSIVEADDRUSE, 1) != 0) return give_up(socket);
     const sockaddr_in local = endpoint(local_address(loopback), port);
     return checked(bind(socket, reinterpret_cast<const sockaddr*>(&local), sizeof local)) == 0 ? socket
                                                                                                : give_up(socket);

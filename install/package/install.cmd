@@ -13,7 +13,8 @@ set "icacls=%SystemRoot%\System32\icacls.exe"
 
 rem Services run what lies here as SYSTEM, so only administrators may change it: SYSTEM and Administrators have full
 rem access, Users read and run, and nothing is inherited from the volume, which lets every user add and change files.
-rem A folder that a user made beforehand becomes the administrators'; one that leads elsewhere ends the installation.
+rem A folder that a user made beforehand becomes the administrators' and loses the entries that the user gave it;
+rem one that leads elsewhere ends the installation.
 set "step=giving the product's folders their access list"
 for %%f in ("%product%" D:\data E:\data "%wfs%") do (
     call :refuse_link "%%~f"
@@ -21,6 +22,8 @@ for %%f in ("%product%" D:\data E:\data "%wfs%") do (
     if not exist "%%~f\*" mkdir "%%~f"
     if not exist "%%~f\*" goto failed
     "%icacls%" "%%~f" /setowner *S-1-5-32-544 /q >nul
+    if errorlevel 1 goto failed
+    "%icacls%" "%%~f" /reset /q >nul
     if errorlevel 1 goto failed
     "%icacls%" "%%~f" /inheritance:r /grant:r "*S-1-5-18:(OI)(CI)F" "*S-1-5-32-544:(OI)(CI)F" "*S-1-5-32-545:(OI)(CI)RX" /q >nul
     if errorlevel 1 goto failed

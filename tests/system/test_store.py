@@ -276,14 +276,27 @@ def test_keymap_and_password_files(device):
     assert [file.name for file in folder.iterdir()] == ["syskeymap"]
 
 
-def test_a_device_folder_that_leads_elsewhere_gets_no_file_and_loses_none(device):
-    elsewhere = device.path(r"C:\elsewhere")
+def lead_elsewhere(folder):
+    elsewhere = folder.with_name("elsewhere")
     elsewhere.mkdir()
-    kept = device.write(r"C:\elsewhere\systemkey", "kept")
-    folder = device.path(r"C:\wfs")
-    if folder.exists():
-        folder.rmdir()
+    folder.rmdir()
     folder.symlink_to(elsewhere)
+    return elsewhere
+
+
+def open_to_all(folder):
+    # What Wine keeps of an entry that lets everyone write: the folder's mode.
+    folder.chmod(0o777)
+    return folder
+
+
+@pytest.mark.parametrize("spoil", [lead_elsewhere, open_to_all])
+def test_a_device_folder_that_others_control_gets_no_file_and_loses_none(device, spoil):
+    folder = device.path(r"C:\wfs")
+    folder.mkdir(exist_ok=True)
+    elsewhere = spoil(folder)
+    kept = elsewhere / "systemkey"
+    kept.write_text("kept")
     md5sum = device.double("md5sum", output="the checksum")
     start(device)
     transact("set userinterface.keyboard.layout <de>", "set userinterface.user0.password <1234567890123>",

@@ -82,6 +82,20 @@ TEST(Stream, AnswersTheSenderOfTheLastDatagram) {
     EXPECT_EQ(icnet_socket_udp_close(server) + icnet_socket_udp_close(client), 0);
 }
 
+// Wine lets a datagram socket that asks to share bind beside one that did not forbid it.
+TEST(Sockets, AServerPortIsOursAlone) {
+    const int server = icnet_open_server_udp_port(0);
+    ASSERT_NE(server, -1);
+    sockaddr_in beside = address_of(server);
+    beside.sin_addr.s_addr = htonl(INADDR_ANY);
+    const SOCKET intruder = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    const BOOL share = TRUE;
+    ASSERT_EQ(setsockopt(intruder, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&share), sizeof share), 0);
+    EXPECT_NE(bind(intruder, reinterpret_cast<const sockaddr*>(&beside), sizeof beside), 0);
+    closesocket(intruder);
+    icnet_socket_udp_close(server);
+}
+
 TEST(Sockets, ReportWhyTheyFail) {
     EXPECT_EQ(icnet_open_client_port(nullptr, 9), -1);
     EXPECT_EQ(errno, WSAECONNREFUSED);

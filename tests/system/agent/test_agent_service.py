@@ -45,15 +45,23 @@ def test_a_flood_of_scans_keeps_a_few_replies_and_one_picker(agent):
         for _ in range(40):
             flood.sendto(b"<vemo_scan>", (ADDRESS, AGENT_PORT))
         agent.wait_for_log("Discovery busy: ")
-        # Every reply thread is busy by now, and all but one wait for the picker that runs.
-        assert len(picker.wait_for_calls(before + 1)) == before + 1
+        picker.wait_for_calls(before + 1)
         picker.release()
         flood.settimeout(60)
         answers = [flood.recv(65536) for _ in range(4)]
     assert all(answer.startswith(b"<vlist><agentinfo>") for answer in answers)
+    # All four replies are done: the three that waited took what the one picker found.
+    assert len(picker.calls) == before + 1
     assert agent.log.count("Discovery busy: ") == 1, "a note at most once a minute"
     # The threads are free again.
     wait_until(lambda: discover(agent, timeout=5), "a scan to be answered again")
+
+
+def test_a_picker_that_hangs_is_ended_and_holds_up_no_later_scan(agent):
+    agent.double("mgmtnicpick_exe", hold=True)
+    for _ in range(2):
+        assert discover(agent, timeout=60)
+    assert agent.log.count("MgmtNicPick did not end within 20 s and was ended") == 2
 
 
 @pytest.mark.parametrize("address, datagram, answered", [

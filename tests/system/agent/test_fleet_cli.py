@@ -139,6 +139,14 @@ def test_krt_available_without_an_agent(device):
     assert (code, agent.actions()) == (0, ["notice_box"]) and result.stderr.endswith("OK\n")
 
 
+def test_a_failed_connect_to_the_agent_reaches_the_log(device):
+    configure(device, servers=SERVERS[:1])
+    assert fleet_cli(device, "get_rmsettings")[0] == -1
+    # It has ended, so its lines are written.
+    lines = [line for line in device.log.splitlines() if "connect(...): err: 10061" in line]
+    assert lines and all("fleet_cli" in line for line in lines)
+
+
 def test_boot_flow_registers_and_asks_again(device):
     configure(device, servers=SERVERS[:1], port="0x7537")
     replies = {"get_settings_on_boot": iter(["USERMSG: TC requested for registering in database", "OK"]),

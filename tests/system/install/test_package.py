@@ -119,7 +119,9 @@ def test_the_folders_get_an_access_list_of_their_own_and_one_that_leads_elsewher
     protected = ["/inheritance:r", "/grant:r", "*S-1-5-18:(OI)(CI)F", "*S-1-5-32-544:(OI)(CI)F",
                  "*S-1-5-32-545:(OI)(CI)RX", "/q"]
     for folder in (PRODUCT, r"D:\data", r"E:\data", r"C:\wfs"):
-        assert [folder, "/setowner", "*S-1-5-32-544", "/q"] in calls and [folder, *protected] in calls, folder
+        # The entries that a user gave the folder go before the list is granted.
+        assert [call for call in calls if call[0] == folder] == [
+            [folder, "/setowner", "*S-1-5-32-544", "/q"], [folder, "/reset", "/q"], [folder, *protected]]
         assert bare.path(folder).is_dir()
     assert calls[-1] == [r"C:\VEMO\upd\xplog.txt", "/grant", "*S-1-5-32-545:(R,AD)", "/q"]
 
@@ -129,4 +131,4 @@ def test_the_folders_get_an_access_list_of_their_own_and_one_that_leads_elsewher
     bare.path(r"C:\wfs").symlink_to(elsewhere)
     code, output = run_script(bare, "install.cmd")
     assert (code, output.splitlines()[-1]) == (1, f"VEMO is not installed: {ACCESS_STEP} failed.")
-    assert len(icacls.calls) == len(calls) + 6, "the folders before the link only"
+    assert len(icacls.calls) == len(calls) + 9, "the folders before the link only"
