@@ -53,6 +53,8 @@ std::optional<std::string> answer(std::string_view message) {
         case remove_profiles:
             worker.request_stop();
             worker.wait(INFINITE);
+            // A removal begun now would be cut short when the process ends.
+            if (worker.closed()) return std::to_string(ERROR_SERVICE_CANNOT_ACCEPT_CTRL);
             remove_all_profiles();
             // Windows needs a moment before the adapters take new profiles.
             vemo::is_signalled(service->stopping.get(), kAfterRemovalMs);
@@ -86,11 +88,12 @@ void service_main(icservice_desc* record) {
         const int control = record->last_control;
         if (control == SERVICE_CONTROL_STOP || control == SERVICE_CONTROL_SHUTDOWN) break;
     }
-    // The pipe goes first, so that no request starts a worker behind our back. A request that is still being served
-    // does not hold the stop for longer than the worker may.
+    // From here on no request starts a worker or a removal behind our back, not even one that is being served now.
+    // Such a request does not hold the stop for longer than the worker may.
+    service->worker.close();
+    xplogDbgA("Stopping service wifiprofd");
     SetEvent(service->stopping.get());
     if (pipe) WaitForSingleObject(pipe.get(), kEndWaitMs);
-    service->worker.request_stop();
     service->worker.wait(kEndWaitMs);
 }
 

@@ -264,16 +264,30 @@ void hand_over_domain(std::string& handed) {
 }  // namespace
 
 DWORD Worker::start() {
+    // The wait lies outside the lock, so that a close never waits behind it.
     if (thread_ && !vemo::is_signalled(thread_.get())) {
         if (!vemo::is_signalled(stop_.get())) return ERROR_SUCCESS;
         WaitForSingleObject(thread_.get(), INFINITE);
     }
+    const std::scoped_lock lock(mutex_);
+    if (closed_) return ERROR_SERVICE_CANNOT_ACCEPT_CTRL;
     ResetEvent(stop_.get());
     thread_.reset(CreateThread(nullptr, 0, thread_main, this, 0, nullptr));
     return thread_ ? ERROR_SUCCESS : GetLastError();
 }
 
 void Worker::request_stop() { SetEvent(stop_.get()); }
+
+void Worker::close() {
+    const std::scoped_lock lock(mutex_);
+    closed_ = true;
+    request_stop();
+}
+
+bool Worker::closed() const {
+    const std::scoped_lock lock(mutex_);
+    return closed_;
+}
 
 bool Worker::wait(DWORD timeout_ms) { return !thread_ || vemo::is_signalled(thread_.get(), timeout_ms); }
 

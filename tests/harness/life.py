@@ -164,32 +164,35 @@ class Life:
         with HttpServer(root) as files:
             return self.server.command("get_file_from_url", url=files.url(name), tcpath=target, **parameters).response
 
-    def update(self, during=lambda boot: contextlib.nullcontext()):
+    def update(self, during=lambda boot: contextlib.nullcontext(), before=lambda boot: None):
         """An update from a web server through the update service's boots, three when nothing goes wrong, with the
-        write filter on. `during(boot)` gives a context for the work of each boot, from its first request on.
+        write filter on. `during(boot)` gives a context for the work of each boot, from its first request on;
+        `before(boot)` runs once the boot's update service runs, before its worker starts.
 
         The outside session service starts the update worker at each boot and passes on the update request."""
         device = self.device
         write_filter = WriteFilter(device, on=True)
         source = self.folder / "updates"
-        shutil.copytree(PACKAGE, source / "example")
+        shutil.copytree(PACKAGE, source / "example", dirs_exist_ok=True)
         (source / "catalog.lua").write_text('CATALOG = {"example"}\n')
         with HttpServer(self.folder) as web:
-            boots = [self._update_boot(web.url("updates").encode() + b"\0", during(0))]
+            boots = [self._update_boot(web.url("updates").encode() + b"\0", during(0), lambda: before(0))]
             # Each boot that the update leaves unfinished is followed by another.
             while device.path("update_ini").exists():
                 assert len(boots) < 6, f"the update went on for {len(boots)} boots"
                 device.restart()
-                boots.append(self._update_boot(None, during(len(boots))))
+                boot = len(boots)
+                boots.append(self._update_boot(None, during(boot), lambda: before(boot)))
         self.boot()
         boots[-1]["filter"] = write_filter.switches
         return boots
 
-    def _update_boot(self, request, during):
+    def _update_boot(self, request, during, before):
         """What one boot of the update left: its markers and the notices that the user got."""
         device = self.device
         messenger = device.pipe_double("messenger")
         device.service("pkg-service").wait_for("running", BOOT_TIMEOUT)
+        before()
         assert device.call_pipe("Cpkgservice", b"255\t") == b"0"
         with during:
             if request:

@@ -1,6 +1,7 @@
-"""Faults in a device's life: its services ended at random moments, its server gone, its data drive unwritable.
+"""Faults in a device's life: its services ended at random moments or at a chosen one, its server gone, its data
+drive unwritable.
 
-The moments come of a seed, which a failure names; VEMO_FAULT_SEED=<seed> ./dev test test_faults replays them."""
+The random moments come of a seed, which a failure names; VEMO_FAULT_SEED=<seed> ./dev test test_faults replays them."""
 import contextlib
 import errno
 import hashlib
@@ -16,6 +17,7 @@ import time
 
 import pytest
 
+from harness import PATHS
 from harness.life import BOOT_TIMEOUT, CONFIRMED, Life, settings_reply
 from harness.management_server import discover
 from harness.probe import DeviceIsDown
@@ -201,6 +203,41 @@ def test_the_life_goes_on_when_its_services_are_ended(life):
         # Through all of it, the device kept what it was told.
         assert life.device.store.get(LAYOUT) == "fr"
         assert life.inventory()[0] == "OK"
+
+
+# An update ended at a chosen moment
+
+def test_an_update_ended_between_its_last_deletions_leaves_the_next_one_whole(life):
+    """The last boot of an update is ended after it took the request back and before it removed its finish marker,
+    as by a power cut there. The next update must still fetch its packages."""
+    device, held = life.device, []
+
+    def before(boot):
+        # While another process holds the finish marker, the last boot can remove the request only.
+        if boot == 2:
+            generic_read, share_read, open_existing = 0x80000000, 1, 3
+            held.append(device.probe.kernel32.CreateFileW(PATHS["upd_finish_ini"], generic_read, share_read, None,
+                                                          open_existing, 0, None).pointer)
+
+    def start_worker():
+        device.call_pipe("Cpkgservice", b"255\t")
+        wait_until(lambda: not device.path("fbwf_disabled_ini").exists(), "the filter to be on again")
+        device.shut_down()
+
+    @contextlib.contextmanager
+    def ended_between_deletions():
+        device.wait_for_log("Error: cannot remove the update request")
+        device.probe.kernel32.CloseHandle(held.pop())
+        with Ending(device, "pkg-service", 0, then=start_worker):
+            yield
+
+    boots = life.update(lambda boot: ended_between_deletions() if boot == 2 else contextlib.nullcontext(), before)
+    assert len(boots) == 3 and boots[-1]["markers"] == [] and boots[-1]["filter"][-1] == "enable"
+
+    fetch = device.double("pkg-fetch_exe", exit_code=[1, 1])
+    boots = life.update()
+    assert [call.arguments[:-1] for call in fetch.calls] == [["-c"], []]
+    assert len(boots) == 3 and boots[-1]["markers"] == []
 
 
 # The server gone

@@ -29,7 +29,8 @@ std::string percent_decode(std::string_view text) {
     for (size_t at = 0; at < text.size(); ++at) {
         const std::optional<std::string> byte =
             text[at] == '%' && at + 2 < text.size() ? from_hex(text.substr(at + 1, 2)) : std::nullopt;
-        if (byte) {
+        // A zero byte would end the user or the password early for whoever reads it as C text.
+        if (byte && (*byte)[0] != '\0') {
             decoded += (*byte)[0];
             at += 2;
         } else {

@@ -20,7 +20,7 @@ struct UrlParts {
 
 UrlParts split_url(std::string_view after_scheme);
 
-// "%" and two hexadecimal digits become that byte; anything else stays as it stands.
+// "%" and two hexadecimal digits become that byte, unless it is zero; anything else stays as it stands.
 std::string percent_decode(std::string_view text);
 
 }  // namespace vemo::update

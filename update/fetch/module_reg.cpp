@@ -234,6 +234,13 @@ LSTATUS longest_of(HKEY key, Longest& longest) {
                             &longest.value_name, &longest.value_data, nullptr, nullptr);
 }
 
+// The room for the second try at an item: the key's longest, and never less than the first try had, since a key
+// that changed meanwhile may report less. Returns the new size.
+DWORD grow_for_retry(std::string& buffer, DWORD longest) {
+    buffer.resize(std::max<size_t>(buffer.size(), longest));
+    return static_cast<DWORD>(buffer.size());
+}
+
 // Names longer than the limit are cut, so that one long name does not end the enumeration.
 int next_key(lua_State* state) {
     auto* const iterator = static_cast<KeyIterator*>(luaL_checkudata(state, lua_upvalueindex(1), kKeyType));
@@ -242,8 +249,7 @@ int next_key(lua_State* state) {
     LSTATUS status =
         RegEnumKeyExA(iterator->key.get(), iterator->index, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
     if (Longest longest; status == ERROR_MORE_DATA && (status = longest_of(iterator->key.get(), longest)) == 0) {
-        name.resize(longest.subkey_name + 1);
-        size = longest.subkey_name + 1;
+        size = grow_for_retry(name, longest.subkey_name + 1);
         status =
             RegEnumKeyExA(iterator->key.get(), iterator->index, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
     }
@@ -267,10 +273,8 @@ int next_value(lua_State* state) {
     };
     LSTATUS status = enumerate_value();
     if (Longest longest; status == ERROR_MORE_DATA && (status = longest_of(key, longest)) == 0) {
-        name.resize(std::max<DWORD>(longest.value_name + 1, kEnumNameLimit));
-        value.data.resize(std::max<DWORD>(longest.value_data, kEnumDataLimit));
-        name_size = static_cast<DWORD>(name.size());
-        data_size = static_cast<DWORD>(value.data.size());
+        name_size = grow_for_retry(name, longest.value_name + 1);
+        data_size = grow_for_retry(value.data, longest.value_data);
         status = enumerate_value();
     }
     if (status != ERROR_SUCCESS) return enumeration_end(state, status, "Cannot enumerate registry values");

@@ -117,6 +117,44 @@ def test_bad_requests_get_no_answer_and_the_service_stops_with_its_worker(device
     service.wait_for("stopped")
 
 
+def send_without_waiting(device, request):
+    """Writes one request to the control pipe and leaves the client connected; returns its handle."""
+    kernel32, read_write, open_existing = device.probe.kernel32, 0xC0000000, 3
+
+    def connect():
+        handle = kernel32.CreateFileW(r"\\.\pipe\Cwifiprofd", read_write, 0, None, open_existing, 0, None)
+        return None if handle == -1 else [handle.pointer]
+
+    [handle] = wait_until(connect, "the control pipe")
+    assert kernel32.WriteFile(handle, request, len(request), bytearray(4), None)
+    return handle
+
+
+@pytest.mark.parametrize("released", [False, True], ids=["held", "released_while_stopping"])
+def test_a_stop_is_not_held_by_a_request_and_starts_nothing_after_it(device, released):
+    guid, wlan = prepare(device)
+    device.store.set({DEVICE + "usedhcp": False, DEVICE + "ipaddr": "192.0.2.77", DEVICE + "netmask": "255.255.255.0"})
+    netsh = device.double("netsh_exe", hold=True)
+    assert control(device, b"255\t") == b"0"
+    netsh.wait_for_calls(1)
+    # The worker is held in its address change. It is asked to stop, and a new start waits for it on the pipe's thread.
+    assert control(device, b"256\t") == b"0"
+    client = send_without_waiting(device, b"255\t")
+
+    service = device.service("wifiprofd")
+    assert service.control(1)
+    if released:
+        device.wait_for_log("Stopping service wifiprofd")
+        netsh.release()
+    # The stop waits 10 s for the pipe's thread and 10 s for the worker, not for ever.
+    service.wait_for("stopped", timeout=60)
+    netsh.release()
+    device.probe.kernel32.CloseHandle(client)
+    # Neither the waiting start nor anything after the stop configured the adapter again.
+    assert wlan.calls("set") == [[guid, PROFILE]]
+    assert [call[3] for call in calls_of(device, "netsh")].count("address") == 1
+
+
 @pytest.mark.device(services=["cfgstored"])
 def test_a_pipe_name_that_another_process_holds_is_not_served(device):
     squatter = device.pipe_double("Cwifiprofd", b"squatter")

@@ -1,7 +1,7 @@
 """pkg-service through the three boots of an update, against the write-filter double and a recorder as pkg-fetch."""
 import pytest
 
-from harness import PATHS, wait_until
+from harness import wait_until
 from harness.write_filter import WriteFilter
 
 # A password with ":", "/" and "@", the last two percent-encoded, and an "@" in the path.
@@ -120,32 +120,6 @@ def test_a_last_boot_cut_short_still_switches_the_filter_on(device, note, ours):
     # The worker then waits for the next update.
     assert device.call_pipe("Cpkgservice", b"257\t10000\t") == b"0"
     assert not device.went_down
-
-
-def test_a_last_boot_cut_between_its_deletions_does_not_skip_the_next_update(device):
-    WriteFilter(device, on=False)
-    fetch = device.double("pkg-fetch_exe", exit_code=[1, 1])
-    device.write("update_ini", 'url="http://192.0.2.1/old"\newf="0"\n')
-    finish = device.write("upd_finish_ini", "0")
-    # The finish marker cannot go while another process holds it: the last boot ends between its two deletions.
-    kernel32, generic_read, share_read, open_existing = device.probe.kernel32, 0x80000000, 1, 3
-    held = kernel32.CreateFileW(PATHS["upd_finish_ini"], generic_read, share_read, None,
-                                open_existing, 0, None).pointer
-    start_worker(device)
-    device.wait_for_log("Error: cannot remove the update request")
-    kernel32.CloseHandle(held)
-    assert text(device, "update_ini") is None and finish.exists()
-    # The service is ended and started again, as after a power cut, and the next update comes.
-    device.service("pkg-service").kill()
-    start_worker(device)
-    assert text(device, "upd_finish_ini") is None
-    request(device, b"http://192.0.2.1/new")
-    device.wait_until_down()
-    device.restart()
-    start_worker(device)
-    device.wait_until_down()
-    assert [call.arguments for call in fetch.calls] == [["-c", "http://192.0.2.1/new"], ["http://192.0.2.1/new"]]
-    assert text(device, "upd_finish_ini") == "0"
 
 
 def pipe_access(device, name):

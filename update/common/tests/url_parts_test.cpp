@@ -32,7 +32,7 @@ TEST(UrlParts, PercentDecoding) {
     EXPECT_EQ(percent_decode("100%"), "100%");
     EXPECT_EQ(percent_decode("%4"), "%4");
     EXPECT_EQ(percent_decode("%zz%+1"), "%zz%+1");
-    EXPECT_EQ(percent_decode("%00x"), std::string("\0x", 2));
+    EXPECT_EQ(percent_decode("%00x%000"), "%00x%000");
 }
 
 }  // namespace

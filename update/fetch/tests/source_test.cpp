@@ -48,6 +48,8 @@ TEST(Source, TheAuthorityEndsAtItsFirstSlash) {
         {"ftp://me:p%2Fw%40rd%3A@host/pkgs", "me", "p/w@rd:", "host", 0, "pkgs"},
         {"ftp://me:raw@pw@host:21/a@b/c:d@e", "me", "raw@pw", "host", 21, "a@b/c:d@e"},
         {"http://a%40b@host", "a@b", "", "host", 0, ""},
+        // A zero byte would cut them short: that escape stays as written.
+        {"ftp://m%00e:pw%00x@host/pkgs", "m%00e", "pw%00x", "host", 0, "pkgs"},
     };
     for (const auto& c : cases) {
         update_url_t url;
