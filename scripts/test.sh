@@ -7,10 +7,6 @@
 cd "$ROOT"
 [ "${1:-}" != --delivery ] || exec scripts/delivery.sh
 choose_devices
-still=$(sed 's/#.*//' tests/still_on_x64.txt | grep -c '[^[:space:]]' || true)
-if [ "$ARCH" = x86 ] && [ "$still" != 0 ]; then
-    DEVICES="$DEVICES; $still tests still run on the x64 build only (tests/still_on_x64.txt)"
-fi
 echo "$DEVICES"
 # Both builds, as the check of the import tables reads both.
 scripts/build.sh x64
@@ -23,16 +19,7 @@ fi
 # Each test drives a whole device with its services, so the machine runs more than the workers: beyond eight of
 # them the devices mostly wait for each other, and their time-outs come near.
 workers=${VEMO_JOBS:-$((JOBS < 8 ? JOBS : 8))}
-# With a filter, either run may find no test of its own, which pytest tells by 5.
-passed() { [ "$1" = 0 ] || { [ "$1" = 5 ] && [ ${#filter[@]} != 0 ]; }; }
-first=0 second=0
-scripts/sandbox.sh pytest tests -n "$workers" "${filter[@]}" "$@" || first=$?
-if [ "$ARCH" = x86 ] && [ "$still" != 0 ]; then
-    say "the tests that still run on the x64 build only"
-    VEMO_ARCH=x64 VEMO_STILL_ON_X64=only scripts/sandbox.sh pytest tests -n "$workers" "${filter[@]}" "$@" ||
-        second=$?
-fi
-passed "$first" && passed "$second" || exit 1
+scripts/sandbox.sh pytest tests -n "$workers" "${filter[@]}" "$@"
 # Without 32-bit code on the machine, the delivery runs only in the emulated machine, which has its own kernel.
 if [ -n "$NO_32_BIT" ] && [ ${#filter[@]} = 0 ]; then
     scripts/delivery.sh

@@ -1,15 +1,11 @@
 """The pytest plug-in: devices for tests, their logs for failures."""
-import os
-
 import pytest
 
 from . import network
 from .device import Device
-from .layout import ARCH, ROOT, WINDOWS_BITS
+from .layout import WINDOWS_BITS
 
 _devices = []
-STILL_ON_X64 = [line.split("#")[0].strip() for line in (ROOT / "tests/still_on_x64.txt").read_text().splitlines()
-                if line.split("#")[0].strip()]
 
 
 def pytest_configure():
@@ -28,20 +24,8 @@ def windows_bits(request):
     return getattr(request, "param", 64)
 
 
-def _still_on_x64(item):
-    return any(item.nodeid == entry or item.nodeid.startswith(entry + "[") for entry in STILL_ON_X64)
-
-
-def pytest_collection_modifyitems(config, items):
-    """Long tests first: with several workers, they then run beside the short ones instead of after them.
-
-    On the delivery, the tests that still_on_x64.txt lists are left to a run of the x64 build, which runs them alone.
-    """
-    if ARCH == "x86" or os.environ.get("VEMO_STILL_ON_X64"):
-        keep = os.environ.get("VEMO_STILL_ON_X64") == "only"
-        chosen = [item for item in items if _still_on_x64(item) == keep]
-        config.hook.pytest_deselected(items=[item for item in items if item not in chosen])
-        items[:] = chosen
+def pytest_collection_modifyitems(items):
+    """Long tests first: with several workers, they then run beside the short ones instead of after them."""
     items.sort(key=lambda item: item.get_closest_marker("early") is None)
 
 

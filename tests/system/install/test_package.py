@@ -12,6 +12,8 @@ PROVIDER = "{ABCDEF03-0002-0003-0405-060708090A0B}"
 PROVIDER_DLL = r"C:\windows\system32\provider.dll"
 SYSTEM, WOW = r"C:\windows\system32", r"C:\windows\syswow64"
 ACCESS_STEP = "giving the product's folders their access list"
+# The installation writes the path table in the 32-bit view, whichever build it is.
+PATH_TABLE = r"HKLM\SOFTWARE\VEMO\AGENT\PATHS"
 # The credential plug-ins of each width, and where they come from in the product's bin folder.
 PLUG_INS = {rf"{SYSTEM}\LogonWrap.dll": r"x64\LogonWrap.dll", rf"{SYSTEM}\libhostutil64.dll": "libhostutil64.dll",
             rf"{WOW}\LogonWrap.dll": "LogonWrap.dll", rf"{WOW}\libhostutil.dll": "libhostutil.dll",
@@ -74,6 +76,7 @@ def test_install_twice_then_uninstall_leaves_no_service_and_no_wrapped_provider(
         assert bare.path(target).read_bytes() == bare.path(rf"{PRODUCT}\bin\{source}").read_bytes(), target
     for folder in (r"D:\data", r"E:\data", "upd_folder", "c_temp_folder"):
         assert bare.path(folder).is_dir(), folder
+    assert bare.registry.values(PATH_TABLE, view=32)["xplog_txt"] == r"C:\VEMO\upd\xplog.txt"
     log_on(bare)
 
     for _ in range(2):
@@ -83,7 +86,8 @@ def test_install_twice_then_uninstall_leaves_no_service_and_no_wrapped_provider(
     assert not bare.registry.exists(rf"{FILTER_KEYS}\{FILTER}", view=64)
     assert not bare.registry.exists(server(FILTER), view=64)
     assert not bare.path(rf"{PRODUCT}\Installer\InstallerLog.txt").exists()
-    assert not bare.registry.exists(r"HKLM\SOFTWARE\VEMO\AGENT\PATHS")
+    # The values go; the emptied key may stay, as after any taking back of the installation's values.
+    assert bare.registry.values(PATH_TABLE, view=32) == {}
     assert [target for target in PLUG_INS if bare.path(target).exists()] == []
 
 
@@ -107,7 +111,7 @@ def test_the_first_failure_stops_the_installation(bare):
     bare.write(r"D:\data", "a file where the folder should be")
     code, output = run_script(bare, "install.cmd")
     assert (code, output.splitlines()[-1]) == (1, f"VEMO is not installed: {ACCESS_STEP} failed.")
-    assert installed_services(bare) == [] and not bare.registry.exists(r"HKLM\SOFTWARE\VEMO\AGENT\PATHS")
+    assert installed_services(bare) == [] and not bare.registry.exists(PATH_TABLE, view=32)
 
 
 def test_the_folders_get_an_access_list_of_their_own_and_one_that_leads_elsewhere_stops_the_installation(bare):

@@ -9,6 +9,7 @@ import pytest
 pytestmark = pytest.mark.device(services=[])
 
 NETWORK = r"HKLM\SOFTWARE\VEMO\AGENT\NETWORK"
+PATH_TABLE = r"HKLM\SOFTWARE\VEMO\AGENT\PATHS"
 CONNECTIONS = r"HKLM\SYSTEM\CurrentControlSet\Control\Network\{4D36E972-E325-11CE-BFC1-08002BE10318}"
 MAC = "02005E10000A"
 WORK = {"MgmtNicPick": "--updatemac", "NicInventory": "--updatedevicelist"}
@@ -46,10 +47,16 @@ def test_help_and_unknown_options_change_nothing(device):
 
 
 def test_what_cannot_be_written_is_logged_and_fails(device):
-    # Windows creates no lasting key below a volatile one.
+    # Windows creates no lasting key below a volatile one. Where the path table lies below it too, in the programs'
+    # 32-bit view, it comes back as a volatile key, so that the tools still find their log.
+    table = device.registry.values(PATH_TABLE)
     device.registry.delete(r"HKLM\SOFTWARE\VEMO\AGENT")
     machine, volatile = -0x7FFFFFFE, 1
-    device.probe.advapi32.RegCreateKeyExW(machine, r"SOFTWARE\VEMO\AGENT", 0, None, volatile, 1, None, c_uint64(), None)
+    for key in ["AGENT"] + ["AGENT\\PATHS"] * bool(table):
+        device.probe.advapi32.RegCreateKeyExW(machine, rf"SOFTWARE\VEMO\{key}", 0, None, volatile, 1, None, c_uint64(),
+                                              None)
+    for name, value in table.items():
+        device.registry.set(PATH_TABLE, name, value)
     device.path("network_devices_ini").mkdir()
     assert [device.run(*command).returncode for command in WORK.items()] == [1, 1]
     assert "MgmtNicPick ERROR Can not write krt_agent_mac" in device.log
@@ -57,7 +64,7 @@ def test_what_cannot_be_written_is_logged_and_fails(device):
 
 
 def test_a_bluetooth_radio_is_left_out_and_a_second_copy_ends_at_once(device):
-    library = device.path(r"C:\windows\system32\bthprops.cpl")
+    library = device.path(rf"{device.system_folder()}\bthprops.cpl")
     library.unlink()
     shutil.copy(device.path(r"C:\test\doubles\bluetooth_radio.dll"), library)
     held = [device.spawn(*command, env={"WINEDLLOVERRIDES": "bthprops.cpl=n"}, stdin=subprocess.PIPE,

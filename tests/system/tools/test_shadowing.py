@@ -31,9 +31,13 @@ def painted_notice(device, screenshot=None):
 
 
 def captures_the_mouse(device, window):
-    user32, info = device.probe.user32, bytearray(struct.pack("I68x", 72))
-    user32.GetGUIThreadInfo(user32.GetWindowThreadProcessId(window.handle, None), info)
-    return struct.unpack_from("Q", info, 24)[0] == window.handle
+    # A GUITHREADINFO: two numbers, six window handles, the third of them the capture's, and a rectangle.
+    probe = device.probe
+    pointer = probe.bits // 8
+    size = 8 + 6 * pointer + 16
+    info = bytearray(struct.pack("I", size).ljust(size, b"\0"))
+    probe.user32.GetGUIThreadInfo(probe.user32.GetWindowThreadProcessId(window.handle, None), info)
+    return struct.unpack_from(probe.pointers(), info, 8 + 2 * pointer)[0] == window.handle
 
 
 def press_disconnect(device, notice):

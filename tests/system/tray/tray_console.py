@@ -3,6 +3,7 @@ import struct
 
 from harness import wait_until
 from harness.probe import wide_text
+from harness.system import Process
 
 EXIT, INFO, DISPLAY, NETWORK, KEYBOARD = range(40000, 40005)
 TITLES = {INFO: "VEMO Device Information", DISPLAY: "Change Display Settings", NETWORK: "Change Network Settings",
@@ -126,13 +127,13 @@ class TrayConsole:
         stops = [children[handle] for handle in handles[1:-1]]
         return [stop.title if stop.class_name == "Button" else stop.class_name for stop in stops]
 
-    def _process(self):
+    def _process(self, probe=None):
         process, = self.device.processes("devicetray")
-        return process.open()
+        return Process(probe, process.id, process.name).open() if probe else process.open()
 
-    def _read(self, process, address, size):
+    def _read(self, process, address, size, probe=None):
         memory = bytearray(size)
-        assert self.device.probe.kernel32.ReadProcessMemory(process, address, memory, size, None)
+        assert (probe or self.device.probe).kernel32.ReadProcessMemory(process, address, memory, size, None)
         return memory
 
     def tree(self, window):
@@ -163,18 +164,19 @@ class TrayConsole:
     # Wine's GetGuiResources always answers 0, so these two count for themselves.
 
     def gdi_objects(self):
-        """The used entries of the handle table that the process's environment block points to."""
-        probe = self.device.probe
+        """The used entries of the handle table that the process's environment block points to. Wine keeps it in the
+        64-bit block of a 32-bit process on a 64-bit Windows, so the probe of 64 bits reads it there."""
+        probe = self.device.probe.companion
         pointer, wide = probe.pointers(), probe.bits == 64
         # Where the environment block keeps the table, and an entry's size and kind, in either width.
         table_at, entry = (0xF8, "14xB9x") if wide else (0x94, "10xB5x")
-        with self._process() as process:
+        with self._process(probe) as process:
             basics = bytearray(48)
             probe.ntdll.NtQueryInformationProcess(process, 0, basics, len(basics), None)
             environment = struct.unpack_from(pointer, basics, probe.bits // 8)[0]
-            table, = struct.unpack(pointer, self._read(process, environment + table_at, probe.bits // 8))
+            table, = struct.unpack(pointer, self._read(process, environment + table_at, probe.bits // 8, probe))
             size = struct.calcsize(entry)
-            return sum(kind != 0 for kind, in struct.iter_unpack(entry, self._read(process, table, size * 4096)))
+            return sum(kind != 0 for kind, in struct.iter_unpack(entry, self._read(process, table, size * 4096, probe)))
 
     def user_objects(self):
         """All of the device's: new handles fill the gaps first, so the highest of many tells how many others live."""
