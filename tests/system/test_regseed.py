@@ -45,6 +45,7 @@ def test_the_shipped_files_hold_the_path_table(make_device):
     assert not device.path(r"C:\VEMO\Installer\InstallerLog.txt").exists()
 
 
+@pytest.mark.widths
 def test_the_line_grammar(device):
     prepare(device, [
         line(KEY, "sz", "@", "{app}|{config}|{ramdrive}|{wfs}"),
@@ -65,10 +66,15 @@ def test_the_line_grammar(device):
     def wide(text):
         return text.encode("utf-16-le")
 
-    assert snapshot(device, KEY, 32) == ({"": (SZ, wide(FOLDER + "|E:\\data|Z:|D:\0")), "large": (4, b"\xfe\xff\xff\xff"),
-                                          "text": (SZ, wide("10\0")), "expands": (EXPAND_SZ, wide("%TEMP%\0")),
-                                          "list": (MULTI_SZ, wide("one\0\0"))}, {"Empty": ({}, {})})
-    assert device.registry.values(KEY, 64) == {"semicolons": ";a;b;"}
+    # The line with the x64 mark reaches the 64-bit view, which on a 32-bit Windows is the only one.
+    marked = {"semicolons": (SZ, wide(";a;b;\0"))}
+    plain = {"": (SZ, wide(FOLDER + "|E:\\data|Z:|D:\0")), "large": (4, b"\xfe\xff\xff\xff"),
+             "text": (SZ, wide("10\0")), "expands": (EXPAND_SZ, wide("%TEMP%\0")), "list": (MULTI_SZ, wide("one\0\0"))}
+    if device.bits == 64:
+        assert snapshot(device, KEY, 32) == (plain, {"Empty": ({}, {})})
+        assert device.registry.values(KEY, 64) == {"semicolons": ";a;b;"}
+    else:
+        assert snapshot(device, KEY, 32) == (plain | marked, {"Empty": ({}, {})})
 
 
 
@@ -94,11 +100,14 @@ def test_bad_lines_are_logged_and_change_nothing(device):
     assert device.registry.values(KEY, 32) == {"kept": 1, "last": "done"}
 
 
+@pytest.mark.widths
 @pytest.mark.parametrize("installs", [1, 2])
 def test_a_rollback_leaves_the_machine_as_it_was(device, installs):
     long_path = "%A%;Ж" + "p" * 20_000
     lines = []
-    for view, condition in ((32, []), (64, ["X64"])):
+    # A 32-bit Windows has one view, which takes the lines with the x64 mark too: the mark names a view, not a system.
+    views = ((32, []), (64, ["X64"])) if device.bits == 64 else ((32, ["X64"]),)
+    for view, condition in views:
         old = {"plain": f"old {view}", "": "default", "number": 0x80000000, "bytes": b"\0\1", "list": ["a", "b"],
                "awkward": 'Ж\n";"', "placeholder": "{app}", "deleted": "x", "shortened": "abc", "has": "a;E:\\data"}
         for name, value in old.items():
@@ -118,19 +127,19 @@ def test_a_rollback_leaves_the_machine_as_it_was(device, installs):
                   line(KEY + r"\Two\Gone", "sz", "", "", *condition, mark="-"),
                   line(KEY + r"\Two\Gone", "sz", "inside", "refilled", *condition)]
     prepare(device, lines)
-    before = [snapshot(device, KEY, view) for view in (32, 64)]
+    before = [snapshot(device, KEY, view) for view, _ in views]
 
     assert seed(device, "-i", "VEMO") == []
     for _ in range(1, installs):
         seed(device, "-i", "VEMO")
-    for view in (32, 64):
+    for view, _ in views:
         values = device.registry.values(KEY, view)
         assert [values.get(name) for name in ("plain", "path", "shortened", "deleted")] == \
             ["new", long_path + ";E:\\data", "ac", None]
         assert device.registry.subkeys(KEY + r"\One", view) == device.registry.subkeys(KEY + r"\Two\Gone", view) == []
 
     assert seed(device, "-u") == []
-    assert [snapshot(device, KEY, view) for view in (32, 64)] == before
+    assert [snapshot(device, KEY, view) for view, _ in views] == before
 
 
 def test_a_key_stays_when_its_export_fails_and_a_failed_import_is_logged(device):
