@@ -12,10 +12,17 @@ def pytest_configure():
     network.own_mounts()
 
 
+@pytest.hookimpl(hookwrapper=True)
 def pytest_generate_tests(metafunc):
-    """A test marked `widths` runs on each width of Windows that the build runs on, as its `windows_bits`."""
+    """A test marked `widths` runs on each width of Windows that the build runs on, as its `windows_bits`. A case
+    marked `win64` (a 64-bit library, or a host of 64 bits) is made for a 64-bit Windows only: a 32-bit one cannot
+    have it, so there is no such case to skip and the count says what ran."""
     if metafunc.definition.get_closest_marker("widths") and "windows_bits" in metafunc.fixturenames:
         metafunc.parametrize("windows_bits", WINDOWS_BITS, indirect=True, ids=[f"win{bits}" for bits in WINDOWS_BITS])
+    yield
+    # The cases are all planned now, with the marks of their parameters; pytest makes a test of each that stays.
+    metafunc._calls = [call for call in metafunc._calls if call.params.get("windows_bits", 64) == 64
+                       or not any(mark.name == "win64" for mark in call.marks)]
 
 
 @pytest.fixture

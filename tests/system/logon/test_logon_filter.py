@@ -13,7 +13,7 @@ SERVER_PROVIDER, OTHER, UNREGISTERED = ("{6E0D4B29-15A7-4C8E-9F32-A0B7C5D81E64}"
                                         "{ABCDEF02-0002-0003-0405-060708090A0B}")
 SAVED = r"HKLM\SYSTEM\VEMO\CredentialProviders"
 
-both_widths = pytest.mark.parametrize("dll", ["LogonFilter", "LogonFilter64"])
+both_widths = pytest.mark.parametrize("dll", ["LogonFilter", pytest.param("LogonFilter64", marks=pytest.mark.win64)])
 
 
 def server_key(clsid):
@@ -52,8 +52,6 @@ def session_gate(device):
 @both_widths
 def test_providers_are_wrapped_once_and_only_a_first_run_restarts(make_device, dll):
     device = make_device()
-    if device.bits == 32 and dll.endswith("64"):
-        pytest.skip("a 32-bit Windows runs no 64-bit logon")
     gate = session_gate(device)
     device.registry.set(server_key(OTHER), "", r"%SystemRoot%\other.dll", view=view_of(dll), kind=EXPAND_SZ)
     own_server = device.registry.raw(server_key(OTHER), "", view_of(dll))
