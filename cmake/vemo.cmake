@@ -13,10 +13,13 @@ else()
     set(VEMO_TESTS ON)
 endif()
 if(NOT VEMO_COMPANIONS_OF AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # Their unit tests link the GoogleTest of 64 bits that scripts/build.sh links into deps-x64. Its own place is
+    # passed, so that a new one configures the nested build again.
+    file(REAL_PATH ${CMAKE_BINARY_DIR}/deps-x64/googletest companion_gtest)
     include(ExternalProject)
     ExternalProject_Add(nested_x64 SOURCE_DIR ${PROJECT_SOURCE_DIR} BUILD_ALWAYS ON INSTALL_COMMAND ""
         CMAKE_ARGS --toolchain ${CMAKE_CURRENT_LIST_DIR}/toolchain-x64.cmake -DVEMO_COMPANIONS_OF=${VEMO_STAGE}
-            -DVEMO_TEST_COMPANIONS_IN=${VEMO_TEST_DIR}/x64
+            -DVEMO_TEST_COMPANIONS_IN=${VEMO_TEST_DIR}/x64 -DVEMO_COMPANION_GTEST=${companion_gtest}
         BUILD_COMMAND ninja --quiet companions LOG_CONFIGURE ON LOG_OUTPUT_ON_FAILURE ON)
 endif()
 add_custom_target(companions)
@@ -107,14 +110,19 @@ function(_vemo_for_tests target folder)
     endif()
 endfunction()
 
-# vemo_unit_test(name SOURCES ... [LIBRARIES ...] [SERVICES ...])
-# A GoogleTest program, run in a device of its own in which the given services run.
+# vemo_unit_test(name [COMPANION] SOURCES ... [LIBRARIES ...] [SERVICES ...])
+# A GoogleTest program, run in a device of its own in which the given services run. A COMPANION tests what depends
+# on the width: it runs on each width of Windows, and beside the delivery it is built in 64 bits too, for a 64-bit
+# Windows, as the hosts of the companion libraries are.
 function(vemo_unit_test name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES;SERVICES")
-    if(VEMO_TESTS)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "COMPANION" "" "SOURCES;LIBRARIES;SERVICES")
+    if(VEMO_TESTS OR (arg_COMPANION AND VEMO_TEST_COMPANIONS_IN))
         add_executable(${name} ${arg_SOURCES})
         _vemo_for_tests(${name} . ${arg_LIBRARIES} dep::gtest)
-        set_property(GLOBAL APPEND_STRING PROPERTY vemo_unit_tests "${name};${arg_SERVICES}\n")
+        set_property(GLOBAL APPEND_STRING PROPERTY vemo_unit_tests "${name};${arg_COMPANION};${arg_SERVICES}\n")
+    endif()
+    if(arg_COMPANION AND VEMO_TEST_COMPANIONS_IN)
+        add_dependencies(companions ${name})
     endif()
 endfunction()
 
@@ -133,16 +141,20 @@ function(vemo_test_program name)
     endif()
 endfunction()
 
-# vemo_test_dll(name SOURCES ... [LIBRARIES ...]): a double, in doubles/ where nothing finds it unasked.
+# vemo_test_dll(name [COMPANION] SOURCES ... [LIBRARIES ...]): a double, in doubles/ where nothing finds it unasked.
+# A COMPANION is built in 64 bits beside the delivery too, for the 64-bit hosts of the companion libraries.
 function(vemo_test_dll name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES")
-    if(VEMO_TESTS)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "COMPANION" "" "SOURCES;LIBRARIES")
+    if(VEMO_TESTS OR (arg_COMPANION AND VEMO_TEST_COMPANIONS_IN))
         add_library(${name} SHARED ${arg_SOURCES})
         _vemo_for_tests(${name} doubles ${arg_LIBRARIES})
         # A double stands in for a system library, which exports its stdcall functions by their plain names.
         if(CMAKE_SIZEOF_VOID_P EQUAL 4)
             target_link_options(${name} PRIVATE LINKER:--kill-at)
         endif()
+    endif()
+    if(arg_COMPANION AND VEMO_TEST_COMPANIONS_IN)
+        add_dependencies(companions ${name})
     endif()
 endfunction()
 
@@ -152,8 +164,6 @@ function(_vemo_list_unit_tests)
 endfunction()
 cmake_language(DEFER CALL _vemo_list_unit_tests)
 
-if(NOT VEMO_COMPANIONS_OF)
-    include(${CMAKE_CURRENT_LIST_DIR}/dependencies.cmake)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/dependencies.cmake)
 add_library(dep::zlib STATIC IMPORTED)
 set_target_properties(dep::zlib PROPERTIES IMPORTED_LOCATION /usr/${VEMO_TRIPLET}/lib/libz.a)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# deps.sh ARCH: cross-builds the libraries in recipes/ side by side and links them into build/ARCH/deps.
+# deps.sh ARCH [RECIPE...]: cross-builds the libraries in recipes/, or the ones named, side by side and links them
+# into build/ARCH/deps, or into the folder DEPS_LINKS.
 #
 # A recipe sets SOURCE (a Debian source package) and NEEDS (other recipes), and defines build(), which runs
 # in the unpacked source and installs into $PREFIX. Results are cached under a digest of the recipe.
@@ -70,11 +71,13 @@ ensure() {
     ) 8> "$PREFIX.lock"
 }
 
-mkdir -p "$VEMO_CACHE/deps/$ARCH" "$ROOT/build/$ARCH/deps"
+links=${DEPS_LINKS:-$ROOT/build/$ARCH/deps}
+mkdir -p "$VEMO_CACHE/deps/$ARCH" "$links"
+names=("${@:2}")
+[ ${#names[@]} -gt 0 ] || for recipe in "$recipes"/*.sh; do names+=("$(basename "$recipe" .sh)"); done
 builders=()
-for recipe in "$recipes"/*.sh; do
-    name=$(basename "$recipe" .sh)
-    ln -sfn "$(prefix_of "$name")" "$ROOT/build/$ARCH/deps/$name"
+for name in "${names[@]}"; do
+    ln -sfn "$(prefix_of "$name")" "$links/$name"
     ensure "$name" &
     builders+=($!)
 done

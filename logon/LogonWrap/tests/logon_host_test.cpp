@@ -14,7 +14,9 @@ namespace {
 
 constexpr CLSID kClsid{0xabcdef01, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
 constexpr wchar_t kClsidText[] = L"{ABCDEF01-0002-0003-0405-060708090A0B}";
-constexpr wchar_t kFakeDll[] = LR"(C:\test\doubles\fake_provider.dll)";
+// Beside the 32-bit delivery, a host of 64 bits lies in C:\test\x64, with the doubles of its width below it.
+const std::wstring kDoubles = join_path(folder_of(module_path()), L"doubles");
+const std::wstring kFakeDll = join_path(kDoubles, L"fake_provider.dll");
 constexpr wchar_t kLoggedOnFlag[] = LR"(Z:\states\userloggedon.ini)";
 
 FakeProvider* current_fake;
@@ -29,7 +31,7 @@ void register_server(const wchar_t* dll) {
                L"", dll);
 }
 
-void save_path(const wchar_t* dll) {
+void save_path(const std::wstring& dll) {
     write_text(HKEY_LOCAL_MACHINE, LR"(SYSTEM\VEMO\CredentialProviders)", kClsidText, dll);
 }
 
@@ -71,7 +73,7 @@ protected:
         fake_.credential.events.Reset();
         EXPECT_EQ(can_unload(), S_OK);
         EXPECT_EQ(fake_.references + fake_.credential.references + host_events_.references, 0u);
-        EXPECT_FALSE(GetModuleHandleW(kFakeDll));
+        EXPECT_FALSE(GetModuleHandleW(kFakeDll.c_str()));
     }
 
     HRESULT create(REFCLSID clsid) {
@@ -100,7 +102,7 @@ protected:
         return credential_->GetSerialization(&response, &serialization, nullptr, nullptr);
     }
 
-    UniqueModule unpacker_{LoadLibraryW(LR"(C:\test\doubles\credui.dll)")};
+    UniqueModule unpacker_{LoadLibraryW(join_path(kDoubles, L"credui.dll").c_str())};
     UniqueModule wrapper_{LoadLibraryW(GetParam())};
     FakeProvider fake_;
     FakeHostEvents host_events_;
@@ -110,13 +112,17 @@ protected:
     BOOL auto_logon_ = FALSE;
 };
 
-// A host loads only the wrapper of its own width; in the 64-bit build both files are of 64 bits.
-#if defined(__i386__)
-INSTANTIATE_TEST_SUITE_P(Widths, LogonHost, testing::Values(LR"(C:\VEMO\bin\LogonWrap.dll)"));
-#else
-INSTANTIATE_TEST_SUITE_P(Widths, LogonHost,
-                         testing::Values(LR"(C:\VEMO\bin\LogonWrap.dll)", LR"(C:\VEMO\bin\x64\LogonWrap.dll)"));
+// A host loads only the wrappers of its own width: the delivery's 32-bit one, or its 64-bit one, or in the 64-bit build
+// both files.
+constexpr const wchar_t* kWrappers[] = {
+#ifdef WITH_LogonWrap
+    LR"(C:\VEMO\bin\LogonWrap.dll)",
 #endif
+#ifdef WITH_LogonWrap64
+    LR"(C:\VEMO\bin\x64\LogonWrap.dll)",
+#endif
+};
+INSTANTIATE_TEST_SUITE_P(Widths, LogonHost, testing::ValuesIn(kWrappers));
 
 TEST_P(LogonHost, ForwardsEveryCallOfProviderAndCredential) {
     ASSERT_NO_FATAL_FAILURE(take_credential());
@@ -175,7 +181,7 @@ TEST_P(LogonHost, ForwardsEveryEventWhileTheCredentialLives) {
     // A host that forgets UnAdvise must not leave the inner credential with a way to a freed object.
     credential_->Advise(&host_events_);
     provider_.Reset();
-    EXPECT_TRUE(GetModuleHandleW(kFakeDll));
+    EXPECT_TRUE(GetModuleHandleW(kFakeDll.c_str()));
     credential_.Reset();
     EXPECT_EQ(fake_.credential.events->SetFieldString(nullptr, 0, L""), E_FAIL);
 }
@@ -236,11 +242,10 @@ TEST_P(LogonHost, ASessionServiceThatNeverAnswersHoldsTheLogonOnlyForAWhile) {
 }
 
 TEST_P(LogonHost, ABrokenProviderGivesTheHostAnError) {
-    const std::pair<const wchar_t*, HRESULT> paths[] = {
-        {LR"(C:\missing.dll)", E_UNEXPECTED},
-        {L"version.dll", E_UNEXPECTED},
-        {L"NcpCredentialProvider.dll", E_NOTIMPL},
-        {LR"(%SystemDrive%\test\doubles\fake_provider.dll)", kInnerResult}};
+    const std::pair<std::wstring, HRESULT> paths[] = {{LR"(C:\missing.dll)", E_UNEXPECTED},
+                                                      {L"version.dll", E_UNEXPECTED},
+                                                      {L"NcpCredentialProvider.dll", E_NOTIMPL},
+                                                      {L"%SystemDrive%" + kFakeDll.substr(2), kInnerResult}};
     for (const auto& [path, result] : paths) {
         save_path(path);
         EXPECT_EQ(start(), result) << path;
@@ -273,7 +278,7 @@ TEST_P(LogonHost, ItsOwnClassWrapsThePasswordProvider) {
     CLSID own{}, password{};
     CLSIDFromString(L"{B71E3F08-2C94-4A5D-8E6B-1F0D72A93C45}", &own);
     CLSIDFromString(L"{60B78E88-EAD8-445C-9CFD-0B87F74EA6CD}", &password);
-    ASSERT_TRUE(CopyFileW(kFakeDll, LR"(C:\windows\system32\authui.dll)", FALSE));
+    ASSERT_TRUE(CopyFileW(kFakeDll.c_str(), LR"(C:\windows\system32\authui.dll)", FALSE));
     ASSERT_EQ(create(own), S_OK);
     EXPECT_EQ(start(), kInnerResult);
     EXPECT_EQ(fake_.asked_class, password);
