@@ -144,10 +144,16 @@ class Device:
             self.seed({r"Software\Microsoft\Windows NT\CurrentVersion": version}, view=None)
 
     @property
+    def wow64(self):
+        """Whether the product's programs run under WOW64, as 32-bit programs on a 64-bit Windows do. Only then do
+        they see a 64-bit Windows: a 64-bit program of the x64 build takes its Windows for a 32-bit one."""
+        return PROGRAM_BITS == 32 and self.bits == 64
+
+    @property
     def program_files(self):
         """The folder that the product's programs know as %ProgramFiles%: a 32-bit program on a 64-bit Windows gets
         the one of the 32-bit programs."""
-        return r"C:\Program Files (x86)" if PROGRAM_BITS == 32 and self.bits == 64 else r"C:\Program Files"
+        return r"C:\Program Files (x86)" if self.wow64 else r"C:\Program Files"
 
     @property
     def views(self):

@@ -16,6 +16,7 @@ MAC = "02005E10000A"
 
 
 
+@pytest.mark.widths
 def test_scan_is_answered_with_the_identity(agent):
     answer = discover(agent, b"<VEMO_SCAN>")
     info = parse(answer)[0].child("agentinfo").entries
@@ -23,6 +24,8 @@ def test_scan_is_answered_with_the_identity(agent):
     assert list(info) == ["hwaddr", "productname", "firmwareversion", "name", "ip", "productid", "firmwaretype",
                           "sslcert", "agentversion"]
     assert info["ip"] == "" and info["sslcert"] == "false"
+    # The installation makes the device the agent product, whose id names the width of its Windows.
+    assert info["productid"] == f"OPX-W10 {64 if agent.wow64 else 32}bit"
 
 
 @pytest.mark.parametrize("datagram, answered", [
@@ -73,9 +76,9 @@ def test_a_picker_that_hangs_is_ended_and_holds_up_no_later_scan(agent):
     ("", b"<vemo_online>", True),
 ])
 def test_online_check_by_address(device, address, datagram, answered):
-    for view in (32, 64):
-        device.registry.set(NETWORK, "localdevice", address, view=view)
-        device.registry.set(NETWORK, "krt_agent_mac", address, view=view)
+    # In the view of the agent's own width, where the adapter picker writes them too.
+    device.registry.set(NETWORK, "localdevice", address)
+    device.registry.set(NETWORK, "krt_agent_mac", address)
     agent = wait_for_agent(device)
     answer = discover(agent, datagram, timeout=5)
     assert (answer == "<OK>") if answered else answer is None

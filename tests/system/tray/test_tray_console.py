@@ -125,6 +125,13 @@ def test_the_pages_show_the_reports_and_ask_the_tools(device, console):
     assert [call.arguments for call in uptime.calls] == [["/s"], ["/s"]]
 
 
+@pytest.mark.widths
+def test_the_agent_products_id_names_the_width_of_windows(device, console):
+    window = console.start().open(INFO)
+    turn_to(window, ABOUT)
+    assert console.tree(window)["Product"][1] == f"Product ID: OPX-W10 {64 if device.wow64 else 32}bit"
+
+
 def test_the_buttons_walk_through_the_first_64_licence_texts(device, console):
     assert "Apache License" in device.path(r"C:\VEMO\licenses\openssl.txt").read_text("utf-16")
     shutil.rmtree(device.path("path_c_licenses"))
