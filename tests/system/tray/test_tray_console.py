@@ -186,8 +186,10 @@ def test_missing_reports_and_labels_show_their_fallbacks(device):
     assert tree["Uptime"] == ["Total usage: Unknown total usage time", "Last boot: Unknown last boot time (UTC)"]
 
 
+@pytest.mark.widths
 @pytest.mark.device(windows="older")
 def test_an_older_system_uses_the_built_in_places(device, console):
+    # In the view of the tray's own width: on a 64-bit Windows the 32-bit one, below WOW6432Node.
     hotfixes = r"HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Hotfix"
     device.registry.delete(hotfixes)
     device.registry.set(hotfixes + r"\KB1", "Comments", "Security update")
