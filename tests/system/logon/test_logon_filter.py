@@ -83,14 +83,18 @@ def test_a_provider_that_cannot_be_repointed_does_not_restart_the_device(device)
     assert "Unable to set registry default value for" in device.log
 
 
-def test_only_the_servers_provider_is_left_where_the_setting_says_so(device):
-    assert allowed(device, OTHER, SERVER_PROVIDER) == "11"
+@pytest.mark.widths
+@both_widths
+def test_only_the_servers_provider_is_left_where_the_setting_says_so(make_device, dll):
+    device = make_device()
+    assert allowed(device, OTHER, SERVER_PROVIDER, dll=dll) == "11"
     device.store.set({"auth.login.vemokrt": "TRUE"})
-    for options, flags in [({}, "01"), ({"scenario": UNLOCK}, "01"), ({"scenario": CREDENTIAL_DIALOG}, "11"),
-                           ({"dll": "LogonFilter64"}, "11")]:
-        assert allowed(device, OTHER, SERVER_PROVIDER, **options) == flags, options
+    # The 64-bit build restricts nothing.
+    flags = ["01", "01", "11"] if dll == "LogonFilter" else ["11"] * 3
+    assert [allowed(device, OTHER, SERVER_PROVIDER, dll=dll, scenario=scenario)
+            for scenario in (LOGON, UNLOCK, CREDENTIAL_DIALOG)] == flags
     device.service("cfgstored").stop()
-    assert allowed(device, OTHER, SERVER_PROVIDER) == "11"
+    assert allowed(device, OTHER, SERVER_PROVIDER, dll=dll) == "11"
 
 
 @pytest.mark.device(services=[])
