@@ -12,17 +12,10 @@ def pytest_configure():
     network.own_mounts()
 
 
-@pytest.hookimpl(hookwrapper=True)
 def pytest_generate_tests(metafunc):
-    """A test marked `widths` runs on each width of Windows that the build runs on, as its `windows_bits`. A case
-    marked `win64` (a 64-bit library, or a host of 64 bits) is made for a 64-bit Windows only: a 32-bit one cannot
-    have it, so there is no such case to skip and the count says what ran."""
+    """A test marked `widths` runs on each width of Windows that the build runs on, as its `windows_bits`."""
     if metafunc.definition.get_closest_marker("widths") and "windows_bits" in metafunc.fixturenames:
         metafunc.parametrize("windows_bits", WINDOWS_BITS, indirect=True, ids=[f"win{bits}" for bits in WINDOWS_BITS])
-    yield
-    # The cases are all planned now, with the marks of their parameters; pytest makes a test of each that stays.
-    metafunc._calls = [call for call in metafunc._calls if call.params.get("windows_bits", 64) == 64
-                       or not any(mark.name == "win64" for mark in call.marks)]
 
 
 @pytest.fixture
@@ -31,8 +24,18 @@ def windows_bits(request):
     return getattr(request, "param", 64)
 
 
-def pytest_collection_modifyitems(items):
-    """Long tests first: with several workers, they then run beside the short ones instead of after them."""
+def pytest_collection_modifyitems(config, items):
+    """A case marked `win64` (a 64-bit library, or a host of 64 bits) is one that a 32-bit Windows cannot have: it is
+    left out there rather than skipped, so that the count says what ran. Long tests come first: with several workers,
+    they then run beside the short ones instead of after them."""
+    def of_32_bit_windows_only_64(item):
+        spec = getattr(item, "callspec", None)
+        return spec is not None and spec.params.get("windows_bits") == 32 and item.get_closest_marker("win64")
+
+    left_out = [item for item in items if of_32_bit_windows_only_64(item)]
+    if left_out:
+        config.hook.pytest_deselected(items=left_out)
+        items[:] = [item for item in items if not of_32_bit_windows_only_64(item)]
     items.sort(key=lambda item: item.get_closest_marker("early") is None)
 
 
