@@ -143,7 +143,7 @@ def test_a_rollback_leaves_the_machine_as_it_was(device, installs):
 
 
 @pytest.mark.widths
-@pytest.mark.parametrize("before", ["old"], ids=["present"])
+@pytest.mark.parametrize("before", [None, "old"], ids=["absent", "present"])
 def test_a_value_written_for_both_views_is_taken_back_to_what_it_was(device, before):
     # As the shipped files write the plug-ins' classes: on a 32-bit Windows both lines reach the one view.
     for view in device.views:
