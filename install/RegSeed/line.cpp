@@ -5,6 +5,7 @@
 
 #include "base/encoding.h"
 #include "base/text.h"
+#include "hostutil/os.h"
 
 namespace vemo::regseed {
 namespace {
@@ -46,6 +47,12 @@ bool names_whole_hive(const RegLine& line) {
     return line.name.empty() && trim(line.root == L"HKU" ? line.key_rest() : line.key, L"\\").empty();
 }
 
+// A 32-bit Windows has one registry view, which the lines of either mark reach.
+bool has_two_views() {
+    static const bool two = sizeof(void*) == 8 || IsWow64();
+    return two;
+}
+
 std::wstring data_of(const RegValue& value) {
     DWORD number = 0;
     if (value.type != REG_DWORD || value.bytes.size() != sizeof number) return value.text();
@@ -75,7 +82,9 @@ RegValue RegLine::value() const {
 
 std::wstring RegLine::key_rest() const { return key.substr(std::min(first_part().size() + 1, key.size())); }
 
-std::wstring RegLine::identity() const { return to_lower(path() + L"\n" + name) + (x64 ? L"\n64" : L"\n32"); }
+std::wstring RegLine::identity() const {
+    return to_lower(path() + L"\n" + name) + (x64 && has_two_views() ? L"\n64" : L"\n32");
+}
 
 RegLine RegLine::at(std::wstring other_root, std::wstring other_key) const {
     RegLine moved = *this;

@@ -34,7 +34,7 @@ struct RegLine {
     [[nodiscard]] std::wstring key_rest() const;
 
     [[nodiscard]] bool deletes_key() const { return mark == Mark::minus && name.empty(); }
-    // Equal for all lines that address the same value in the same view.
+    // Equal for all lines that address the same value in the same view; a 32-bit Windows has one.
     [[nodiscard]] std::wstring identity() const;
     // The same operation on another key.
     [[nodiscard]] RegLine at(std::wstring other_root, std::wstring other_key) const;

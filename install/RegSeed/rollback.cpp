@@ -66,7 +66,7 @@ void Rollback::restore_user_value(const RegLine& line, ErrorText& errors) {
     }
 }
 
-void Rollback::unrollLine(const RegLine& line, ErrorText& errors) const {
+void Rollback::unrollLine(const RegLine& line, ErrorText& errors) {
     if (line.root != L"HKU") {
         if (!restored_machine_labels_.contains(line.label)) undo(line, line, errors);
         return;
@@ -79,7 +79,7 @@ void Rollback::unrollLine(const RegLine& line, ErrorText& errors) const {
         undo(line, line, errors);
 }
 
-void Rollback::unroll_in_profiles(const RegLine& line, ErrorText& errors) const {
+void Rollback::unroll_in_profiles(const RegLine& line, ErrorText& errors) {
     if (isExcludedValue(line)) return;
     const RegLine* inherited = defaultProfileBackupData(line);
     for (const Profile& profile : list_profiles(line.x64)) {
@@ -100,8 +100,12 @@ void Rollback::unroll_in_profiles(const RegLine& line, ErrorText& errors) const 
     }
 }
 
-void Rollback::undo(const RegLine& line, const RegLine& recorded, ErrorText& errors) const {
-    if (line.mark == Mark::none) return remove(line, errors);
+void Rollback::undo(const RegLine& line, const RegLine& recorded, ErrorText& errors) {
+    if (line.mark == Mark::none) {
+        // On a 32-bit Windows a line and its twin with the x64 mark name one value, which the first has removed.
+        if (removed_values_.insert(line.identity()).second) remove(line, errors);
+        return;
+    }
 
     const std::optional<Finding> finding = findings_.find(recorded);
     const bool was_absent = finding == Finding::absent;

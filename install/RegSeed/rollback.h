@@ -15,14 +15,14 @@ public:
 
     void import_exports(ErrorText& errors) const;
     void restoreLine(const RegLine& line, ErrorText& errors);
-    void unrollLine(const RegLine& line, ErrorText& errors) const;
+    void unrollLine(const RegLine& line, ErrorText& errors);
 
 private:
     [[nodiscard]] std::wstring neighbour_profile(const std::wstring& name) const;
     void restore_user_value(const RegLine& line, ErrorText& errors);
-    void unroll_in_profiles(const RegLine& line, ErrorText& errors) const;
+    void unroll_in_profiles(const RegLine& line, ErrorText& errors);
     // `line` addresses the place as it is reached now, `recorded` as the installation knew it.
-    void undo(const RegLine& line, const RegLine& recorded, ErrorText& errors) const;
+    void undo(const RegLine& line, const RegLine& recorded, ErrorText& errors);
     [[nodiscard]] const RegLine* defaultProfileBackupData(const RegLine& line) const;
 
     const InstallerFiles& files_;
@@ -32,6 +32,7 @@ private:
     std::set<std::wstring> restored_user_labels_;
     std::set<std::wstring> restored_machine_labels_;
     std::set<std::wstring> restored_profiles_;
+    std::set<std::wstring> removed_values_;
     std::vector<RegLine> default_profile_backups_;
 };
 

@@ -1,6 +1,7 @@
 """A throw-away thin client: a Wine prefix with the product installed, a screen and a network of its own."""
 import ctypes
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -39,9 +40,11 @@ _SYSTEMS = {
 class Program:
     """A started program. Linux sees its exit code modulo 256."""
 
-    # What Wine's launcher says, with the exit code 1, when it could not start the program at all. It happens now
-    # and then while the machine is loaded and says nothing about the program, so the program is started again.
-    _NOT_STARTED = b"ShellExecuteEx failed"
+    # What Wine's launcher prints on its standard output, and all it prints, when it could not start the program at
+    # all; it then ends with 1. It happens now and then while the machine is loaded and says nothing about the
+    # program, so the program is started again. A program that ran and passes on such words of a child has printed
+    # more, or elsewhere, and is not.
+    _NOT_STARTED = re.compile(rb"Application could not be started[^\n]*\n(ShellExecuteEx failed: [^\n]*\n)?[\r\n]*")
 
     def __init__(self, device, name, arguments, input, options):
         # Files rather than pipes, which a child of the program would keep open.
@@ -49,6 +52,7 @@ class Program:
         self._files[0].write(input.encode() if isinstance(input, str) else input)
         streams = dict(zip(("stdin", "stdout", "stderr"), self._files))
         self._spawn = lambda: device.spawn(name, *arguments, **streams, **options)
+        self._failure = None
         self._launch()
         # Lives as long as the program may still be started again.
         self._starter = threading.Thread(target=self._start_again_when_not_started, daemon=True)
@@ -61,23 +65,36 @@ class Program:
             file.truncate()
         self.process = self._spawn()
 
+    def _never_started(self):
+        return (self.process.wait() == 1 and not self._content(2)
+                and self._NOT_STARTED.fullmatch(self._content(1)) is not None)
+
     def _start_again_when_not_started(self):
-        for _ in range(STARTS - 1):
-            if self.process.wait() != 1 or self._NOT_STARTED not in self._content(2):
-                return
-            self._launch()
+        try:
+            for _ in range(STARTS - 1):
+                if not self._never_started():
+                    return
+                self._launch()
+        except Exception as failure:
+            # The output of the earlier start is gone: its exit code must not stand for this one.
+            self._failure = failure
 
     def _content(self, index):
         return os.pread(self._files[index].fileno(), 1 << 28, 0)
 
-    returncode = property(lambda self: None if self._starter.is_alive() else self.process.poll())
+    def _checked(self, value):
+        if self._failure:
+            raise self._failure
+        return value
+
+    returncode = property(lambda self: None if self._starter.is_alive() else self._checked(self.process.poll()))
     output_bytes = property(lambda self: self._content(1))
     stdout = property(lambda self: self._content(1).decode(errors="replace").replace("\r\n", "\n"))
     stderr = property(lambda self: self._content(2).decode(errors="replace").replace("\r\n", "\n"))
 
     def wait(self, timeout=120):
         self._starter.join(timeout)
-        return self.process.wait(0 if self._starter.is_alive() else None)
+        return self._checked(self.process.wait(0 if self._starter.is_alive() else None))
 
 
 class Device:

@@ -58,6 +58,22 @@ def test_doubles_record_and_answer(device):
     assert [device.call_pipe("echo", word) for word in (b"one", b"two")] == [b"ONE", b"TWO"]
 
 
+@pytest.mark.parametrize("script, result, runs", [
+    # Wine's launcher says only this, on its standard output, when it could not start a program at all.
+    ("if exist C:\\runs.txt (echo ran) else (echo Application could not be started, or no application associated "
+     "with the specified file.& echo ShellExecuteEx failed: File not found.& echo.>C:\\runs.txt& exit /b 1)",
+     (0, "ran\n", ""), 1),
+    # A script that ran passes on the words of a child that did not start, and its own failure stays as it is.
+    (">>C:\\runs.txt echo.& >&2 echo ShellExecuteEx failed: File not found.& echo copying failed.& exit /b 1",
+     (1, "copying failed.\n", "ShellExecuteEx failed: File not found.\n"), 1),
+], ids=["never-started", "ran-and-failed"])
+def test_only_a_program_that_never_started_is_started_again(device, script, result, runs):
+    device.write(r"C:\test\script.cmd", f"@echo off\r\n{script}\r\n")
+    started = device.run("cmd", "/c", r"C:\test\script.cmd")
+    assert (started.returncode, started.stdout, started.stderr) == result
+    assert device.path(r"C:\runs.txt").read_text().count("\n") == runs
+
+
 def test_windows_can_be_driven_and_seen(device):
     notepad = device.start("notepad")
     window = device.desktop.window(class_name="Notepad")

@@ -142,6 +142,20 @@ def test_a_rollback_leaves_the_machine_as_it_was(device, installs):
     assert [snapshot(device, KEY, view) for view, _ in views] == before
 
 
+@pytest.mark.widths
+@pytest.mark.parametrize("before", [None, "old"], ids=["absent", "present"])
+def test_a_value_written_for_both_views_is_taken_back_to_what_it_was(device, before):
+    # As the shipped files write the plug-ins' classes: on a 32-bit Windows both lines reach the one view.
+    for view in device.views:
+        if before is not None:
+            device.registry.set(KEY, "both", before, view)
+    prepare(device, [line(KEY, "sz", "both", "new"), line(KEY, "sz", "both", "new", "X64")])
+    assert seed(device, "-i", "VEMO") == []
+    assert [device.registry.get(KEY, "both", view) for view in device.views] == ["new"] * len(device.views)
+    assert seed(device, "-u") == []
+    assert [device.registry.get(KEY, "both", view) for view in device.views] == [before] * len(device.views)
+
+
 def test_a_key_stays_when_its_export_fails_and_a_failed_import_is_logged(device):
     device.registry.set(KEY, "kept", 1, 32)
     prepare(device, [line(KEY, "sz", "", "", mark="-")])

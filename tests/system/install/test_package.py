@@ -18,16 +18,24 @@ PATH_TABLE = r"HKLM\SOFTWARE\VEMO\AGENT\PATHS"
 PLUG_INS = {rf"{SYSTEM}\LogonWrap.dll": r"x64\LogonWrap.dll", rf"{SYSTEM}\libhostutil64.dll": "libhostutil64.dll",
             rf"{WOW}\LogonWrap.dll": "LogonWrap.dll", rf"{WOW}\libhostutil.dll": "libhostutil.dll",
             rf"{WOW}\libcfgclient.dll": "libcfgclient.dll"}
+# A 32-bit Windows has one system folder and no 64-bit logon host, so it gets the 32-bit plug-ins alone.
+PLUG_INS_32 = {rf"{SYSTEM}\{name}": name for name in ("LogonWrap.dll", "libhostutil.dll", "libcfgclient.dll")}
+
+pytestmark = pytest.mark.widths
 
 
 @pytest.fixture
-def bare(make_device):
+def bare(make_device, windows_bits):
     """Windows with the tests' own programs, and the package in a folder of its own."""
-    device = make_device(image=image.bare_windows(), boot=False)
+    device = make_device(image=image.bare_windows(windows_bits), boot=False)
     image.equip(device)
     device.boot()
     image.copy_package(device)
     return device
+
+
+def plug_ins(device):
+    return PLUG_INS if device.bits == 64 else PLUG_INS_32
 
 
 def version():
@@ -72,8 +80,10 @@ def test_install_twice_then_uninstall_leaves_no_service_and_no_wrapped_provider(
         assert installed_services(bare) == list(SERVICES)
     backups = bare.path(rf"{PRODUCT}\Installer\RegKeysBackupGlobal.txt")
     assert not backups.exists(), "the second installation wrote the registry values again"
-    for target, source in PLUG_INS.items():
+    for target, source in plug_ins(bare).items():
         assert bare.path(target).read_bytes() == bare.path(rf"{PRODUCT}\bin\{source}").read_bytes(), target
+    # Nothing of 64 bits where a 32-bit Windows has no program to load it.
+    assert bare.path(rf"{SYSTEM}\libhostutil64.dll").exists() == (bare.bits == 64)
     for folder in (r"D:\data", r"E:\data", "upd_folder", "c_temp_folder"):
         assert bare.path(folder).is_dir(), folder
     assert bare.registry.values(PATH_TABLE, view=32)["xplog_txt"] == r"C:\VEMO\upd\xplog.txt"
@@ -88,7 +98,7 @@ def test_install_twice_then_uninstall_leaves_no_service_and_no_wrapped_provider(
     assert not bare.path(rf"{PRODUCT}\Installer\InstallerLog.txt").exists()
     # The values go; the emptied key may stay, as after any taking back of the installation's values.
     assert bare.registry.values(PATH_TABLE, view=32) == {}
-    assert [target for target in PLUG_INS if bare.path(target).exists()] == []
+    assert [target for target in plug_ins(bare) if bare.path(target).exists()] == []
 
 
 def test_uninstalling_keeps_the_wrapper_while_a_provider_still_uses_it(bare):
@@ -104,7 +114,7 @@ def test_uninstalling_keeps_the_wrapper_while_a_provider_still_uses_it(bare):
     assert f"The credential provider {PROVIDER} still uses LogonWrap.dll, which therefore stays." in output
     assert output.splitlines()[-1] == ("VEMO is not wholly uninstalled: giving the wrapped credential providers "
                                        "their own libraries back (RegSeed -uc) failed.")
-    assert [target for target in PLUG_INS if not bare.path(target).exists()] == []
+    assert [target for target in plug_ins(bare) if not bare.path(target).exists()] == []
 
 
 def test_the_first_failure_stops_the_installation(bare):
@@ -115,8 +125,8 @@ def test_the_first_failure_stops_the_installation(bare):
 
 
 def test_the_folders_get_an_access_list_of_their_own_and_one_that_leads_elsewhere_stops_the_installation(bare):
-    # A 32-bit cmd reaches the tool of its own width. Wine runs its own tool unless told to run the file.
-    icacls, _ = (Recorder(bare, rf"{folder}\icacls.exe") for folder in (SYSTEM, WOW))
+    # The recorder takes the tool's place in each system folder. Wine runs its own tool unless told to run the file.
+    icacls = Recorder(bare, rf"{SYSTEM}\icacls.exe")
     bare.registry.set(r"HKCU\Software\Wine\DllOverrides", "icacls.exe", "native")
     assert run_script(bare, "install.cmd")[0] == 0
     calls = [call.arguments for call in icacls.calls]
