@@ -57,7 +57,9 @@ def bench_store_get(device, figure, parameters, siblings):
 
 def bench_store_readers_beside_an_idle_writer(device, figure):
     start_store(device, 1000)
-    readers = 20
+    # As many as the read-only port's backlog holds: beyond it a connection's first packet is dropped and sent
+    # again a second later, whichever side of the comparison it falls in.
+    readers = 10
 
     def read_all():
         answers = []
