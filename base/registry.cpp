@@ -151,4 +151,24 @@ std::vector<std::wstring> value_names(HKEY key) {
     });
 }
 
+std::vector<std::pair<std::wstring, RegValue>> read_values(HKEY key) {
+    std::vector<std::pair<std::wstring, RegValue>> values;
+    std::wstring name(kLongestValueName, L'\0');
+    std::string data(1024, '\0');
+    for (DWORD index = 0;;) {
+        DWORD length = kLongestValueName + 1;
+        DWORD type = REG_NONE;
+        auto size = static_cast<DWORD>(data.size());
+        const LSTATUS status = RegEnumValueW(key, index, name.data(), &length, nullptr, &type,
+                                             reinterpret_cast<BYTE*>(data.data()), &size);
+        if (status == ERROR_MORE_DATA && size > data.size()) {
+            data.resize(size);  // and the same value again
+            continue;
+        }
+        if (status != ERROR_SUCCESS) return values;
+        values.emplace_back(name.substr(0, length), RegValue{type, data.substr(0, size)});
+        ++index;
+    }
+}
+
 }  // namespace vemo

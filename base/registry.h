@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/handles.h"
@@ -62,5 +63,7 @@ LSTATUS delete_key_tree(HKEY root, const std::wstring& path, RegView view = RegV
 // In the registry's order. Empty for a key that is not open.
 std::vector<std::wstring> subkey_names(HKEY key);
 std::vector<std::wstring> value_names(HKEY key);
+// Each value's name and data, one registry call for each value where value_names and read_value take two.
+std::vector<std::pair<std::wstring, RegValue>> read_values(HKEY key);
 
 }  // namespace vemo

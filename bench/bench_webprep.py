@@ -31,5 +31,5 @@ def bench_webprep_run(device, figure):
 
     ours, floor = medians(lambda: device.run("webprep"), lambda: device.run("requests_floor", READ_ONLY,
                                                                             r"C:\test\requests.txt"))
-    figure("webprep: a whole run", ours / floor, at_most=2,
+    figure("webprep: a whole run", ours / floor, at_most=1.5,
            detail=f"{ours * 1e3:.0f} ms, bare start and {len(requests)} requests {floor * 1e3:.0f} ms")

@@ -99,10 +99,10 @@ void LoadListFromRegistry() {
     const KeepLastError keep;
     guarded([] {
         const UniqueKey key = open_key(HKEY_LOCAL_MACHINE, kPathsKey, KEY_READ, RegView::x32);
-        for (const std::wstring& name : value_names(key.get())) {
-            const auto value = read_value(key.get(), name);
-            if (value && value->is_text() && value->text().size() <= kLongestValue)
-                regItem = keyvallist_append(regItem, name.c_str(), value->text().c_str());
+        // Every program reads the table as it starts, so each value costs one registry call, not two.
+        for (const auto& [name, value] : read_values(key.get())) {
+            if (value.is_text() && value.text().size() <= kLongestValue)
+                regItem = keyvallist_append(regItem, name.c_str(), value.text().c_str());
         }
     });
 }

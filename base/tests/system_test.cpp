@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 
@@ -72,6 +73,30 @@ TEST(Registry, ViewsAreApartAndAbsenceIsToldFromFailure) {
     EXPECT_NE(delete_key_tree(HKEY_CURRENT_USER, L""), ERROR_SUCCESS);
     EXPECT_EQ(delete_key_tree(HKEY_LOCAL_MACHINE, LR"(SOFTWARE\Views)", RegView::x32), ERROR_SUCCESS);
     EXPECT_FALSE(open_key(HKEY_LOCAL_MACHINE, LR"(SOFTWARE\Views)", KEY_READ, RegView::x32));
+}
+
+TEST(Registry, ReadingAllValuesGivesEachWholeAsTheOneByOneReadsDo) {
+    const std::wstring key = LR"(SOFTWARE\AllValues)", longer(3000, L'y');
+    ASSERT_EQ(write_text(HKEY_CURRENT_USER, key, L"short", L"a"), ERROR_SUCCESS);
+    ASSERT_EQ(write_text(HKEY_CURRENT_USER, key, L"longer", longer), ERROR_SUCCESS);
+    ASSERT_EQ(write_dword(HKEY_CURRENT_USER, key, L"", 7), ERROR_SUCCESS);
+    ASSERT_EQ(write_text(HKEY_CURRENT_USER, key, L"after", L"b"), ERROR_SUCCESS);
+
+    const UniqueKey opened = open_key(HKEY_CURRENT_USER, key, KEY_READ);
+    std::vector<std::pair<std::wstring, RegValue>> expected;
+    for (const std::wstring& name : value_names(opened.get()))
+        expected.emplace_back(name, *read_value(opened.get(), name));
+    const auto values = read_values(opened.get());
+    EXPECT_EQ(values, expected);
+    ASSERT_EQ(values.size(), 4u);
+    const auto value_of = [&](const std::wstring& name) {
+        return std::ranges::find(values, name, &std::pair<std::wstring, RegValue>::first)->second;
+    };
+    EXPECT_EQ(value_of(L"longer").text(), longer);
+    EXPECT_EQ(value_of(L""), RegValue::of_dword(7));
+    EXPECT_EQ(value_of(L"after").text(), L"b");
+    EXPECT_TRUE(read_values(nullptr).empty());
+    EXPECT_EQ(delete_key_tree(HKEY_CURRENT_USER, key), ERROR_SUCCESS);
 }
 
 TEST(Process, TakesInputAndGivesOutputAndExitCode) {
