@@ -91,6 +91,6 @@ def test_no_window_library_loads_before_the_first_line_of_a_program_that_uses_th
     folder = ROOT / "build" / build / "stage/VEMO/bin"
     if not (folder / "libhostutil.dll").exists():
         pytest.skip(f"the {build} build is not there")
-    for name in ("libhostutil.dll", "libhostutil64.dll"):
+    for name in ("libhostutil.dll", "libhostutil64.dll", "webprep.exe"):
         taken = set(pe.read(folder / name).imports)
         assert not taken & {"user32.dll", "shell32.dll", "ole32.dll", "gdi32.dll"}, name
