@@ -7,6 +7,7 @@
 #include "base/pipe_client.h"
 #include "base/text.h"
 #include "hostutil/internal.h"
+#include "hostutil/late_imports.h"
 #include "hostutil/opening.h"
 
 using namespace vemo;
@@ -149,7 +150,7 @@ void ErrorExit(const wchar_t* what_failed) {
     guarded([&] {
         const std::wstring text =
             format(L"%s failed with error %d: %s", what_failed, error, system_message(error).c_str());
-        MessageBoxW(nullptr, text.c_str(), L"Error", MB_OK);
+        late::MessageBoxW(nullptr, text.c_str(), L"Error", MB_OK);
     });
     ExitProcess(error);
 }

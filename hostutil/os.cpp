@@ -5,6 +5,7 @@
 #include "base/boundary.h"
 #include "hostutil/files.h"
 #include "hostutil/internal.h"
+#include "hostutil/late_imports.h"
 
 using namespace vemo;
 using namespace vemo::hostutil;
@@ -81,8 +82,8 @@ int isOsWithFBWF() {
 
 void refreshTray() {
     constexpr UINT kTimeoutMs = 2000;
-    if (const HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr))
-        SendMessageTimeoutW(tray, WM_WININICHANGE, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, nullptr);
+    if (const HWND tray = late::FindWindowW(L"Shell_TrayWnd", nullptr))
+        late::SendMessageTimeoutW(tray, WM_WININICHANGE, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, nullptr);
 }
 
-void refreshDesktop() { SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); }
+void refreshDesktop() { late::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); }

@@ -1,5 +1,6 @@
 #include "hostutil/files.h"
 #include "hostutil/internal.h"
+#include "hostutil/late_imports.h"
 #include "hostutil/system.h"
 
 using namespace vemo;
@@ -23,7 +24,7 @@ void flush_volumes() {
 
 void announce(DWORD delay_ms) {
     Sleep(delay_ms);
-    PostMessageW(HWND_BROADCAST, WM_ENDSESSION, 0, 0);
+    late::PostMessageW(HWND_BROADCAST, WM_ENDSESSION, 0, 0);
     GenerateConsoleCtrlEvent(CTRL_SHUTDOWN_EVENT, 0);
     Sleep(kGraceMs);
 }
@@ -33,7 +34,7 @@ int stop_system(Action action) {
     if (NtShutdownSystem(static_cast<int>(action)) < 0) return -1;
     // Windows does not come back from the call. A system that does, as Wine, stops through its orderly exit.
     const UINT exit = action == Action::restart ? EWX_REBOOT : EWX_SHUTDOWN;
-    return ExitWindowsEx(exit | EWX_FORCE, 0) ? 0 : -1;
+    return late::ExitWindowsEx(exit | EWX_FORCE, 0) ? 0 : -1;
 }
 
 void stop_at_once(Action action) {
@@ -74,7 +75,7 @@ int winsys_reboot(DWORD delay_ms) {
 int winsys_exit_windows(UINT flags) {
     if (!may_shut_down()) return static_cast<int>(GetLastError());
     if (!kBuild.is_static) flush_volumes();
-    return ExitWindowsEx(flags, 0) ? 0 : static_cast<int>(GetLastError());
+    return late::ExitWindowsEx(flags, 0) ? 0 : static_cast<int>(GetLastError());
 }
 
 void winsys_hard_shutdown() { stop_at_once(Action::halt); }

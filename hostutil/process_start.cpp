@@ -4,6 +4,7 @@
 #include "base/boundary.h"
 #include "base/process.h"
 #include "hostutil/internal.h"
+#include "hostutil/late_imports.h"
 #include "hostutil/process.h"
 
 using namespace vemo;
@@ -16,8 +17,8 @@ constexpr DWORD kNoSession = 0xFFFFFFFF;
 
 std::wstring own_desktop() {
     wchar_t name[192];
-    const HDESK desktop = GetThreadDesktop(GetCurrentThreadId());
-    const bool is_named = desktop && GetUserObjectInformationW(desktop, UOI_NAME, name, sizeof name, nullptr);
+    const HDESK desktop = late::GetThreadDesktop(GetCurrentThreadId());
+    const bool is_named = desktop && late::GetUserObjectInformationW(desktop, UOI_NAME, name, sizeof name, nullptr);
     return std::wstring(L"WinSta0\\") + (is_named ? name : L"Default");
 }
 

@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "hostutil/files.h"
 #include "hostutil/internal.h"
+#include "hostutil/late_imports.h"
 
 using namespace vemo;
 using namespace vemo::hostutil;
@@ -39,10 +40,10 @@ HRESULT save_link(IShellLinkW& shortcut, const wchar_t* link) {
     ComPtr<IPersistStream> persist;
     HRESULT result = shortcut.QueryInterface(IID_PPV_ARGS(&persist));
     ComPtr<IStream> memory;
-    if (SUCCEEDED(result)) result = CreateStreamOnHGlobal(nullptr, TRUE, &memory);
+    if (SUCCEEDED(result)) result = late::CreateStreamOnHGlobal(nullptr, TRUE, &memory);
     if (SUCCEEDED(result)) result = persist->Save(memory.Get(), TRUE);
     HGLOBAL block = nullptr;
-    if (SUCCEEDED(result)) result = GetHGlobalFromStream(memory.Get(), &block);
+    if (SUCCEEDED(result)) result = late::GetHGlobalFromStream(memory.Get(), &block);
     STATSTG status{};
     if (SUCCEEDED(result)) result = memory->Stat(&status, STATFLAG_NONAME);
     if (FAILED(result)) return result;
@@ -54,7 +55,7 @@ HRESULT save_link(IShellLinkW& shortcut, const wchar_t* link) {
     const DWORD error = GetLastError();
     GlobalUnlock(block);
     if (!written) return HRESULT_FROM_WIN32(error);
-    SHChangeNotify(SHCNE_CREATE, SHCNF_PATHW, link, nullptr);
+    late::SHChangeNotify(SHCNE_CREATE, SHCNF_PATHW, link, nullptr);
     return S_OK;
 }
 
@@ -65,7 +66,7 @@ HRESULT createShortCut(const wchar_t* target, const wchar_t* arguments, const wc
     if (!target || !link) return E_INVALIDARG;
     const ComApartment com;
     ComPtr<IShellLinkW> shortcut;
-    HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&shortcut));
+    HRESULT result = late::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&shortcut));
     if (SUCCEEDED(result)) result = shortcut->SetPath(target);
     if (SUCCEEDED(result)) result = shortcut->SetArguments(arguments ? arguments : L"");
     if (FAILED(result)) return result;

@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "hostutil/internal.h"
+#include "hostutil/late_imports.h"
 
 using namespace vemo;
 using namespace vemo::hostutil;
@@ -15,10 +16,11 @@ namespace {
 constexpr std::string_view kRandomAlphabet = "BCDEFGHIJKLMNOPQRSTUVWXY12345678";
 constexpr int kGuidSize = 39;
 
-// The run time's towupper knows only ASCII.
+// The run time's towupper knows only ASCII. The user's locale maps the rest, as the window library's case change
+// does, without loading that library into every program that compares a name.
 wchar_t upper(wchar_t letter) {
-    CharUpperBuffW(&letter, 1);
-    return letter;
+    wchar_t result = letter;
+    return LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_UPPERCASE, &letter, 1, &result, 1) == 1 ? result : letter;
 }
 
 }  // namespace
@@ -58,8 +60,8 @@ char* replace_drive_letter(char* path, size_t size) {
 
 int uuid_generate(wchar_t text[kGuidSize]) {
     GUID guid;
-    const HRESULT result = text ? CoCreateGuid(&guid) : E_POINTER;
-    if (SUCCEEDED(result)) StringFromGUID2(guid, text, kGuidSize);
+    const HRESULT result = text ? late::CoCreateGuid(&guid) : E_POINTER;
+    if (SUCCEEDED(result)) late::StringFromGUID2(guid, text, kGuidSize);
     return result;
 }
 

@@ -10,9 +10,33 @@
 #include "base/process.h"
 #include "base/registry.h"
 #include "base/security.h"
+#include "base/system_library.h"
 
 namespace vemo {
 namespace {
+
+// A missing library or function must end the call the way a failed call of the function would, and say why.
+TEST(SystemFunction, CallsTheFunctionOrGivesTheFailureOfItsResultWithTheReason) {
+    const SystemFunction<decltype(&GetCurrentProcessId)> process_id{L"kernel32.dll", "GetCurrentProcessId"};
+    EXPECT_EQ(process_id(), GetCurrentProcessId());
+    EXPECT_EQ(process_id.get(), process_id.get());
+
+    const SystemFunction<decltype(&GetCurrentProcessId)> no_function{L"kernel32.dll", "NoSuchFunctionAnywhere"};
+    SetLastError(0);
+    EXPECT_EQ(no_function(), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+
+    const SystemFunction<decltype(&CreateFileW)> no_library{L"no-such-library.dll", "CreateFileW"};
+    EXPECT_EQ(no_library(L"E:\\file", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+
+    using Start = HRESULT(WINAPI*)(void*, DWORD);
+    const SystemFunction<Start> no_start{L"no-such-library.dll", "CoInitializeEx"};
+    EXPECT_EQ(no_start(nullptr, 0), HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND));
+    const SystemFunction<void(WINAPI*)()> no_end{L"kernel32.dll", "NoSuchFunctionAnywhere"};
+    no_end();
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+}
 
 TEST(Files, AnUnfinishedReplacementLeavesTheOldFileAndNothingElse) {
     const std::wstring folder = LR"(E:\replace)", file = folder + LR"(\file)";

@@ -8,7 +8,9 @@
 #include <span>
 
 #include "base/boundary.h"
+#include "base/system_library.h"
 #include "base/text.h"
+#include "base/thread.h"
 #include "browser/webprep/groups.h"
 #include "browser/webprep/log.h"
 #include "browser/webprep/session_files.h"
@@ -35,6 +37,25 @@ private:
     std::time_t started_ = std::time(nullptr);
     std::clock_t clock_ = std::clock();
 };
+
+// The shell's split of a command line. Newer systems keep it in shcore, which needs no window library; Windows 7 has
+// it in the shell only.
+wchar_t** split_command_line(const wchar_t* line, int* count) {
+    static constinit const vemo::SystemFunction<decltype(&CommandLineToArgvW)> kShcore{L"shcore.dll",
+                                                                                       "CommandLineToArgvW"};
+    static constinit const vemo::SystemFunction<decltype(&CommandLineToArgvW)> kShell{L"shell32.dll",
+                                                                                      "CommandLineToArgvW"};
+    return kShcore.get() ? kShcore(line, count) : kShell(line, count);
+}
+
+// The links need the shell and COM, which bring the window libraries with them: together a good part of the run.
+// They load on a thread of their own while the store is read, and the links find them loaded.
+vemo::UniqueHandle start_loading_link_libraries() {
+    return vemo::start_thread([] {
+        vemo::load_system_library(L"shell32.dll");
+        vemo::load_system_library(L"ole32.dll");
+    });
+}
 
 ExitCode finish(const Stopwatch& stopwatch, const wchar_t* line, ExitCode code) {
     kLog.debug(line, stopwatch.seconds());
@@ -109,11 +130,14 @@ int wmain() {
     const Stopwatch stopwatch;
     kLog.debug(L"\nStart webprep.exe\n");
     int count = 0;
-    const vemo::LocalPtr<wchar_t*> vector(CommandLineToArgvW(GetCommandLineW(), &count));
+    const vemo::LocalPtr<wchar_t*> vector(split_command_line(GetCommandLineW(), &count));
     if (!vector) {
         std::fputs("CommandLineToArgvW failed\n", stdout);
         return finish(stopwatch, kEnd, kFailed);
     }
+    // After the split: while the libraries load, every other load waits for them.
+    const vemo::UniqueHandle loading = start_loading_link_libraries();
+    const vemo::ScopeExit loaded([&] { vemo::join_thread(loading); });
     const std::vector<std::wstring> arguments(vector.get(), vector.get() + count);
     return vemo::guarded(kFailed, [&] { return run(arguments, stopwatch); });
 }

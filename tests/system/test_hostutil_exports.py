@@ -84,3 +84,13 @@ def test_the_companion_is_the_library_without_what_needs_more_than_the_logon_scr
     assert lacking == set(LACKING) | {name for name in library.exports if LACKING_FAMILIES.match(name)}
     assert companion.exports < library.exports and "xplog_string" in companion.exports
     assert not any(name.startswith("libcfgclient") for name in companion.imports)
+
+
+@pytest.mark.parametrize("build", [name for name, _ in BUILDS])
+def test_no_window_library_loads_before_the_first_line_of_a_program_that_uses_the_library(build):
+    folder = ROOT / "build" / build / "stage/VEMO/bin"
+    if not (folder / "libhostutil.dll").exists():
+        pytest.skip(f"the {build} build is not there")
+    for name in ("libhostutil.dll", "libhostutil64.dll", "webprep.exe"):
+        taken = set(pe.read(folder / name).imports)
+        assert not taken & {"user32.dll", "shell32.dll", "ole32.dll", "gdi32.dll"}, name
