@@ -29,8 +29,8 @@ def pytest_collection_modifyitems(config, items):
     left out there rather than skipped, so that the count says what ran. Long tests come first: with several workers,
     they then run beside the short ones instead of after them."""
     def of_32_bit_windows_only_64(item):
-        spec = getattr(item, "callspec", None)
-        return spec is not None and spec.params.get("windows_bits") == 32 and item.get_closest_marker("win64")
+        planned = getattr(item, "callspec", None)
+        return planned is not None and planned.params.get("windows_bits") == 32 and item.get_closest_marker("win64")
 
     left_out = [item for item in items if of_32_bit_windows_only_64(item)]
     if left_out:
