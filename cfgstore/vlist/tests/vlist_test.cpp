@@ -94,6 +94,19 @@ TEST(VlistInstances, AreNumberedFoundAndFilledFromTheirTemplate) {
     EXPECT_TRUE(vlist_find(tree, "n.dev7.ip")->system_setting);
 }
 
+TEST(VlistNodes, FindTheirAttributesWhateverTheCaseAndKeepTheirOrder) {
+    vlist_node node;
+    EXPECT_TRUE(vlist_set_attribute(node, "Range", "1"));
+    EXPECT_TRUE(vlist_set_attribute(node, "type", "string"));
+    EXPECT_FALSE(vlist_set_attribute(node, "RANGE", "2"));
+    ASSERT_NE(vlist_find_attribute(node, "range"), nullptr);
+    EXPECT_EQ(*vlist_find_attribute(node, "rAnGe"), "2");
+    EXPECT_EQ(vlist_find_attribute(node, "rang"), nullptr);
+    std::string order;
+    for (const auto& [name, value] : node.attributes) order += name + "=" + value + ";";
+    EXPECT_EQ(order, "Range=2;type=string;");
+}
+
 TEST(VlistNodes, CanSwapTheirNamesAndBeAddedAndDeleted) {
     vlist_list tree = tree_of("<x0>value=<a></x0><x1>value=<b></x1><x%></x%>");
     vlist_node &first = *tree.find("x0"), &second = *tree.find("x1");
