@@ -40,6 +40,7 @@ def test_online_check(agent, datagram, answered):
     assert (answer == "<OK>") if answered else answer is None
 
 
+@pytest.mark.early
 def test_a_flood_of_scans_keeps_a_few_replies_and_one_picker(agent):
     picker = agent.double("mgmtnicpick_exe", hold=True)
     before = len(picker.calls)
@@ -59,6 +60,8 @@ def test_a_flood_of_scans_keeps_a_few_replies_and_one_picker(agent):
     assert agent.log.count("Discovery busy: ") == 1, "a note at most once a minute"
     # The threads are free again.
     wait_until(lambda: discover(agent, timeout=5), "a scan to be answered again")
+    # What was dropped after the first note is said once its minute is over, though the flood has stopped.
+    wait_until(lambda: agent.log.count("Discovery busy: ") == 2, "the second note", timeout=90)
 
 
 def test_a_picker_that_hangs_is_ended_and_holds_up_no_later_scan(agent):
@@ -109,6 +112,7 @@ SERVER_ONLY = ["get_file_from_url", "write_file_to_url", "remove_file", "release
 
 
 def test_local_port_takes_only_what_fleet_cli_sends(agent):
+    ManagementServer(agent)
     xferfile = agent.double("xferfile_exe")
 
     def local(action):
