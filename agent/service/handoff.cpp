@@ -117,8 +117,8 @@ int hand_off_to_worker(SOCKET listener, HANDLE pipe, int mode, const agent_sessi
     const std::wstring program = path_of(L"fleet_worker_exe", L"C:\\VEMO\\bin\\fleet_worker.exe");
     ProcessOptions options;
     options.application = program;
-    std::optional<Process> worker = Process::start(
-        quote_argument(program, Quotes::always) + (mode == 0 ? L" -c agent" : L" -c local"), options);
+    std::optional<Process> worker =
+        Process::start(quote_argument(program, Quotes::always) + (mode == 0 ? L" -c agent" : L" -c local"), options);
     if (!worker) {
         xplogErrA("CreateProcess failed! lasterror: %i", static_cast<int>(GetLastError()));
         return -1;

@@ -186,7 +186,8 @@ int agent_service_loop(AgentService& service, HANDLE pipe) {
             after_failed_handoff("local");
         if (room && workers.full()) all_busy.count();
     }
-    const std::wstring kill = quote_argument(system_file(L"taskkill.exe"), Quotes::always) + L" /IM fleet_worker.exe /F";
+    const std::wstring kill =
+        quote_argument(system_file(L"taskkill.exe"), Quotes::always) + L" /IM fleet_worker.exe /F";
     xp_sysexec_block(kill.c_str(), XP_WAIT);
     xplogDbgA("Stop rmagent");
     return 0;

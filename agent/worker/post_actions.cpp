@@ -47,8 +47,8 @@ void factory_reset() {
     if (isOPX()) {
         delete_all_in(L"e_data_path");
         delete_all_in(L"e_data_vmo");
-        const std::wstring generator = program(L"vemo_tc_cert_generator_exe") + L" " +
-                                       quote_argument(path_of(L"tc_cert_conf"), Quotes::always);
+        const std::wstring generator =
+            program(L"vemo_tc_cert_generator_exe") + L" " + quote_argument(path_of(L"tc_cert_conf"), Quotes::always);
         run(generator.substr(0, 259));
         // Empty profiles: the store starts again from the definitions alone.
         create_marker(path_of(L"group_ini"));

@@ -96,12 +96,15 @@ TEST(VlistInstances, AreNumberedFoundAndFilledFromTheirTemplate) {
 
 TEST(VlistNodes, FindTheirAttributesWhateverTheCaseAndKeepTheirOrder) {
     vlist_node node;
+    const auto value_of = [&node](std::string_view name) {
+        const std::string* value = vlist_find_attribute(node, name);
+        return value ? *value : "(none)";
+    };
     EXPECT_TRUE(vlist_set_attribute(node, "Range", "1"));
     EXPECT_TRUE(vlist_set_attribute(node, "type", "string"));
     EXPECT_FALSE(vlist_set_attribute(node, "RANGE", "2"));
-    ASSERT_NE(vlist_find_attribute(node, "range"), nullptr);
-    EXPECT_EQ(*vlist_find_attribute(node, "rAnGe"), "2");
-    EXPECT_EQ(vlist_find_attribute(node, "rang"), nullptr);
+    EXPECT_EQ(value_of("rAnGe"), "2");
+    EXPECT_EQ(value_of("rang"), "(none)");
     std::string order;
     for (const auto& [name, value] : node.attributes) order += name + "=" + value + ";";
     EXPECT_EQ(order, "Range=2;type=string;");
