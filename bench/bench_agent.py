@@ -3,6 +3,8 @@ import contextlib
 import random
 import socket
 import threading
+import time
+from pathlib import Path
 
 import pytest
 
@@ -180,3 +182,74 @@ def bench_hostile_peers(device, figure):
     figure("busy workers at the peak of 100 hostile peers, 10 at a time", peak[0], at_most=10, unit="workers")
     figure("agent service memory after 100 hostile peers", memory_after / memory, at_most=1.1,
            detail=f"{memory:.1f} MB to {memory_after:.1f} MB")
+
+
+def worker_ids(device):
+    """The workers' processes, found in the host's process table, which is quicker to read than the device's."""
+    def is_worker(number):
+        with contextlib.suppress(OSError):
+            first = Path(f"/proc/{number}/cmdline").read_bytes().split(b"\0")[0].decode(errors="replace")
+            return first.strip('"').lower().endswith("\\fleet_worker.exe")
+        return False
+    return [number for number in device.network.process_ids() if is_worker(number)]
+
+
+def running_workers(device):
+    return len(worker_ids(device))
+
+
+def resident_mb(number):
+    with contextlib.suppress(OSError):
+        status = dict(line.split(":", 1) for line in Path(f"/proc/{number}/status").read_text().splitlines())
+        return int(status["VmRSS"].split()[0]) / 1024
+    return 0
+
+
+def bench_flood_of_distinct_names(device, figure):
+    agent = boot(device)
+    server = ManagementServer(agent, trust=False)
+    flood = b"<command>" + b"".join(b"a%07d=<>" % number for number in range(270_000))
+
+    def flood_once():
+        with server.connect() as connection:
+            assert connection.recv(4096).startswith(b"<connectionstate>")
+            start = time.perf_counter()
+            with contextlib.suppress(OSError):  # the worker hangs up once it has seen enough
+                connection.sendall(flood)
+        wait_until(lambda: not running_workers(agent), "the worker to end", timeout=120)
+        return time.perf_counter() - start
+
+    seconds = sorted(flood_once() for _ in range(5))[2]
+    figure(f"a worker from a flood of {len(flood) / 1e6:.1f} MB of distinct names to its end", seconds, at_most=1,
+           unit="s")
+
+
+def bench_silent_peers(device, figure):
+    agent = boot(device)
+    peak, watching = [0], threading.Event()
+
+    def watch():
+        while not watching.is_set():
+            peak[0] = max(peak[0], running_workers(agent))
+
+    watcher = threading.Thread(target=watch)
+    watcher.start()
+    with agent.network.as_neighbour():
+        silent = [socket.create_connection((ADDRESS, 30005), timeout=60) for _ in range(100)]
+    try:
+        # The service has started all that it will start once it says that they are busy.
+        agent.wait_for_log("All workers busy")
+        wait_until(lambda: running_workers(agent) >= 16, "the workers to start")
+        memory = sum(map(resident_mb, worker_ids(agent)))
+    finally:
+        for peer in silent:
+            peer.close()
+    try:
+        wait_until(lambda: not running_workers(agent), "the workers to end", timeout=300)
+    finally:
+        watching.set()
+        watcher.join()
+    figure("workers at the peak of 100 silent peers", peak[0], at_most=16, unit="workers",
+           detail=f"{memory:.0f} MB resident in all")
+    assert ManagementServer(agent, trust=False).command("update_firmware").response == "Warning: Command not supported"
+

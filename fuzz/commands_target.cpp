@@ -35,8 +35,9 @@ void commands(std::string_view input) {
     std::uint64_t clock = 0;
     ClosedPeer peer(input, clock);
     vlist_list command;
-    const bool read = agent::read_command_within(
-        peer, 180'000, [&clock] { return clock; }, [](std::uint32_t) {}, command);
+    const bool read =
+        agent::read_command_within(
+            peer, 180'000, [&clock] { return clock; }, [](std::uint32_t) {}, command) == agent::CommandRead::read;
     // A closed peer ends the reading at once: no input keeps the reader asking for more.
     require(peer.reads_after_end() <= 2);
     require(!read || !command.empty());

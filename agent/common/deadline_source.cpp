@@ -21,12 +21,14 @@ int DeadlineSource::next_byte() {
     return inner_.next_byte();
 }
 
-bool read_command_within(cfgstore::ByteSource& peer, std::uint32_t limit, const DeadlineSource::Clock& clock,
-                         const DeadlineSource::SetWait& set_wait, vlist_list& command) {
+CommandRead read_command_within(cfgstore::ByteSource& peer, std::uint32_t limit, const DeadlineSource::Clock& clock,
+                                const DeadlineSource::SetWait& set_wait, vlist_list& command) {
     DeadlineSource source(peer, limit, clock, set_wait);
     // No server sends a byte that begins no token. A stranger who sends a flood of them is not worth reporting
     // each one, which would keep the worker busy long after the stranger has gone.
-    return vlist_parse(source, VLIST_FIRST_CLASS | VLIST_STOP_AT_ERROR, command) == 0 && !command.empty();
+    const int parsed = vlist_parse(source, VLIST_FIRST_CLASS | VLIST_STOP_AT_ERROR, command, kCommandLimits);
+    if (parsed == kVlistTooLarge) return CommandRead::too_large;
+    return parsed == 0 && !command.empty() ? CommandRead::read : CommandRead::failed;
 }
 
 }  // namespace vemo::agent

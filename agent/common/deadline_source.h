@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "cfgstore/tree/scanner.h"
-#include "cfgstore/vlist/node.h"
+#include "cfgstore/vlist/text.h"
 
 namespace vemo::agent {
 
@@ -27,9 +27,15 @@ private:
     std::uint64_t wait_ = 0;
 };
 
-// How a worker reads the one command of its peer: the first class of its text, whole within `limit`. False when
-// there is none.
-bool read_command_within(cfgstore::ByteSource& peer, std::uint32_t limit, const DeadlineSource::Clock& clock,
-                         const DeadlineSource::SetWait& set_wait, vlist_list& command);
+// What one command of a peer may hold, far above what any server or fleet_cli sends. The trees that come back
+// over the server leg are not so bound: a whole settings tree is much larger.
+inline constexpr VlistLimits kCommandLimits = {.bytes = 1 << 20, .nodes = 10'000};
+
+enum class CommandRead { read, failed, too_large };
+
+// How a worker reads the one command of its peer: the first class of its text, whole within `limit` and within
+// kCommandLimits.
+CommandRead read_command_within(cfgstore::ByteSource& peer, std::uint32_t limit, const DeadlineSource::Clock& clock,
+                                const DeadlineSource::SetWait& set_wait, vlist_list& command);
 
 }  // namespace vemo::agent

@@ -40,44 +40,49 @@ int handle_secure_vnc_send_token(agent_session&, vlist_list&, vlist_list&);
 
 namespace {
 
+// Who may send an action: the management server alone, or also fleet_cli on the loopback port. Every local process
+// can reach that port, so it takes only what fleet_cli's subcommands send.
+enum class Origin { server, any };
+
 struct AgentCommand {
     const char* action;
     Handler handler;
     unsigned facts;
+    Origin origin;
 };
 
 constexpr AgentCommand kCommands[] = {
-    {"write_settings_to_db", handle_write_settings_to_db, 0x01},
-    {"get_settings_from_db", handle_get_settings_from_db, 0x01},
-    {"get_settings_on_boot", handle_get_settings_on_boot, 0xFF},
-    {"store_certificate", handle_store_certificate, 0x01},
-    {"release_thinclient", handle_release_thinclient, 0x01},
-    {"shutdown", handle_shutdown, 0x01},
-    {"suspend", handle_suspend, 0x01},
-    {"reboot", handle_reboot, 0x01},
-    {"send_state", handle_send_state, 0x01},
-    {"update_firmware", handle_update_firmware, 0x01},
-    {"reset_to_factory_defaults", handle_reset_to_factory_defaults, 0x01},
-    {"get_dirlist_from_db", handle_get_dirlist_from_db, 0x01},
-    {"register_to_dir", handle_register_to_dir, 0x01},
-    {"database_register", handle_database_register, 0x01},
-    {"read_scheduled_job", handle_read_scheduled_job, 0x01},
-    {"set_job_state", handle_set_job_state, 0x01},
-    {"set_file_state", handle_set_file_state, 0x01},
-    {"release_certificate", handle_release_certificate, 0x01},
-    {"notice_box", handle_notice_box, 0x01},
-    {"get_user_settings", handle_get_user_settings, 0x01},
-    {"authenticate_user", handle_authenticate_user, 0x01},
-    {"change_user_password", handle_change_user_password, 0x01},
-    {"get_file_from_url", handle_get_file_from_url, 0x01},
-    {"write_file_to_url", handle_write_file_to_url, 0x01},
-    {"partial_update", handle_partial_update, 0x01},
-    {"create_firmware_snapshot", handle_create_firmware_snapshot, 0x01},
-    {"download_firmware_snapshot", handle_download_firmware_snapshot, 0x01},
-    {"write_system_information", handle_write_system_information, 0xFF},
-    {"write_runtime_information", handle_write_runtime_information, 0x41},
-    {"secure_vnc_send_token", handle_secure_vnc_send_token, 0x01},
-    {"remove_file", handle_remove_file, 0x01},
+    {"write_settings_to_db", handle_write_settings_to_db, 0x01, Origin::any},
+    {"get_settings_from_db", handle_get_settings_from_db, 0x01, Origin::any},
+    {"get_settings_on_boot", handle_get_settings_on_boot, 0xFF, Origin::any},
+    {"store_certificate", handle_store_certificate, 0x01, Origin::server},
+    {"release_thinclient", handle_release_thinclient, 0x01, Origin::server},
+    {"shutdown", handle_shutdown, 0x01, Origin::server},
+    {"suspend", handle_suspend, 0x01, Origin::server},
+    {"reboot", handle_reboot, 0x01, Origin::server},
+    {"send_state", handle_send_state, 0x01, Origin::server},
+    {"update_firmware", handle_update_firmware, 0x01, Origin::server},
+    {"reset_to_factory_defaults", handle_reset_to_factory_defaults, 0x01, Origin::server},
+    {"get_dirlist_from_db", handle_get_dirlist_from_db, 0x01, Origin::any},
+    {"register_to_dir", handle_register_to_dir, 0x01, Origin::any},
+    {"database_register", handle_database_register, 0x01, Origin::any},
+    {"read_scheduled_job", handle_read_scheduled_job, 0x01, Origin::any},
+    {"set_job_state", handle_set_job_state, 0x01, Origin::any},
+    {"set_file_state", handle_set_file_state, 0x01, Origin::any},
+    {"release_certificate", handle_release_certificate, 0x01, Origin::server},
+    {"notice_box", handle_notice_box, 0x01, Origin::any},
+    {"get_user_settings", handle_get_user_settings, 0x01, Origin::any},
+    {"authenticate_user", handle_authenticate_user, 0x01, Origin::any},
+    {"change_user_password", handle_change_user_password, 0x01, Origin::any},
+    {"get_file_from_url", handle_get_file_from_url, 0x01, Origin::server},
+    {"write_file_to_url", handle_write_file_to_url, 0x01, Origin::server},
+    {"partial_update", handle_partial_update, 0x01, Origin::server},
+    {"create_firmware_snapshot", handle_create_firmware_snapshot, 0x01, Origin::any},
+    {"download_firmware_snapshot", handle_download_firmware_snapshot, 0x01, Origin::any},
+    {"write_system_information", handle_write_system_information, 0xFF, Origin::any},
+    {"write_runtime_information", handle_write_runtime_information, 0x41, Origin::server},
+    {"secure_vnc_send_token", handle_secure_vnc_send_token, 0x01, Origin::any},
+    {"remove_file", handle_remove_file, 0x01, Origin::server},
 };
 static_assert(std::size(kCommands) == 31);
 
@@ -110,7 +115,7 @@ int dispatch_agent_command(vlist_list& command, agent_session& session, vlist_li
             break;
         }
     }
-    if (!found) {
+    if (!found || (session.local && found->origin != Origin::any)) {
         answer(response, "ERROR: Command not supported");
         return -1;
     }

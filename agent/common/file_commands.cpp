@@ -56,6 +56,11 @@ std::optional<std::string> parameter(const vlist_list& parameters, const char* n
 
 std::wstring quoted(const std::string& value) { return quote_argument(from_utf8(value), Quotes::always); }
 
+std::wstring xferfile() {
+    return quote_argument(isOsWindows7OrAbove() ? path_of(L"xferfile_exe") : L"C:/VEMO/bin/xferfile.exe",
+                          Quotes::always);
+}
+
 struct Credentials {
     std::optional<std::string> user, password;
 };
@@ -121,8 +126,7 @@ int download_registered_file(ftreg_registry* registry, const vlist_list& paramet
     const std::optional<std::string> file_id = parameter(parameters, "fileid");
     const Credentials login = credentials_of(parameters);
     const std::string target_utf8 = to_utf8(target);
-    const std::wstring tool =
-        isOsWindows7OrAbove() ? quote_argument(path_of(L"xferfile_exe"), Quotes::always) : L"C:/VEMO/bin/xferfile.exe";
+    const std::wstring tool = xferfile();
     // "UNKNOWN" only says that no class was given; the transfer tool knows no such class and would refuse the file.
     const std::optional<std::string> tool_class =
         given_class && !equals_nocase(*given_class, "UNKNOWN") ? given_class : std::nullopt;
@@ -187,9 +191,9 @@ int snapshot(agent_session& session, vlist_list& reply, const char* question, bo
     }
     const std::wstring marker = path_of(L"e_data_login_ini", L"E:\\data\\login.ini");
     create_marker(marker);
-    std::wstring command_line = path_of(L"snapshot_exe", L"C:\\VEMO\\bin\\snapshot.exe");
-    if (download) command_line += L" -download";
-    const std::optional<DWORD> exit_code = run_process(command_line);
+    std::wstring tool = quote_argument(path_of(L"snapshot_exe", L"C:\\VEMO\\bin\\snapshot.exe"), Quotes::always);
+    if (download) tool += L" -download";
+    const std::optional<DWORD> exit_code = run_process(tool);
     const int code = exit_code ? static_cast<int>(*exit_code) : -1;
     if (code == 0) {
         answer(response, "OK");
@@ -289,7 +293,7 @@ int handle_write_file_to_url(agent_session& session, vlist_list& reply, vlist_li
             return;
         }
         const Credentials login = credentials_of(parameters);
-        const std::wstring tool = isOsWindows7OrAbove() ? path_of(L"xferfile_exe") : L"C:/VEMO/bin/xferfile.exe";
+        const std::wstring tool = xferfile();
         const std::wstring command_line = tool + L" -t " + quoted(*url) + L" -s " + quoted(*file) +
                                           group(L"-u", login.user) +
                                           group(L"-p", login.password ? std::optional<std::string>("-") : std::nullopt);

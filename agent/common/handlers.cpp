@@ -189,7 +189,7 @@ int set_master_server(const std::string& address, unsigned port) {
         result = getsetup_transaction_commit(&store);
         getsetup_close(&store);
     }
-    const std::wstring tool = path_of(L"mgmtnicpick_exe");
+    const std::wstring tool = quote_argument(path_of(L"mgmtnicpick_exe"), Quotes::always);
     const std::wstring line = tool + (address.empty() ? L" --resetlocaldevice" : L" --setlocaldevice");
     xp_sysexec_block(line.c_str(), XP_WAIT);
     return result;

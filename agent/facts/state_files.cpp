@@ -1,10 +1,7 @@
 #include "agent/facts/state_files.h"
 
-#include <fcntl.h>
-#include <io.h>
 #include <objbase.h>
 #include <process.h>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <cinttypes>
@@ -12,6 +9,7 @@
 #include "agent/facts/tags.h"
 #include "base/encoding.h"
 #include "base/files.h"
+#include "base/security.h"
 #include "base/text.h"
 #include "hostutil/convenience.h"
 #include "hostutil/files.h"
@@ -84,22 +82,16 @@ int write_uptime_file() {
 
 int create_terminal_key(const std::wstring& path) {
     if (path.empty()) return -1;
-    const int file = _wopen(path.c_str(), _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (file < 0) return -1;
     GUID guid{};
     wchar_t braced[40] = {};
     std::string key;
     if (SUCCEEDED(CoCreateGuid(&guid)) && StringFromGUID2(guid, braced, 40) > 0) {
         key = to_hex(to_ansi(std::wstring_view(braced, 16)));
     }
-    if (key.size() != kKeyLength || _write(file, key.data(), kKeyLength) != static_cast<int>(kKeyLength)) {
-        _close(file);
-        DeleteFileW(path.c_str());
-        return -1;
-    }
-    const int flushed = _commit(file);
-    _close(file);
-    return flushed;
+    if (key.size() != kKeyLength) return -1;
+    // The key tells the server which device speaks, so no user may read it; a cut write leaves the old file.
+    SecurityAttributes security(kAdministratorsOnly);
+    return security && replace_file(path, key, security.get()) ? 0 : -1;
 }
 
 int read_terminal_key(std::string& key, size_t size, const std::wstring& path) {

@@ -23,7 +23,7 @@ int write_uptime_file();
 [[nodiscard]] std::uint64_t carried_usage(std::uint64_t usage, std::uint64_t last_tick, std::uint32_t now);
 [[nodiscard]] std::string uptime_file_text(std::string_view lastboot, std::uint32_t now, std::uint64_t usage);
 
-// 32 lower-case hexadecimal characters. 0, or -1.
+// A new key of 32 lower-case hexadecimal characters, which SYSTEM and Administrators alone may read. 0, or -1.
 int create_terminal_key(const std::wstring& path);
 // The key, made first when the file holds none; at most `size` - 1 bytes. 0, or -1 with an empty key.
 int read_terminal_key(std::string& key, size_t size, const std::wstring& path);

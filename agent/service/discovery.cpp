@@ -4,6 +4,7 @@
 
 #include "agent/common/messages.h"
 #include "agent/common/sockets.h"
+#include "agent/service/notes.h"
 #include "base/text.h"
 #include "base/thread.h"
 #include "hostutil/logging.h"
@@ -17,21 +18,11 @@ constexpr std::string_view kOnline = "<vemo_online>";
 // Anybody on the network can send scans, each of which costs a thread and a look at the adapters: only this many
 // are answered at once, and a scan that comes while all of them are busy is dropped.
 constexpr int kReplyThreads = 4;
-constexpr ULONGLONG kDropNoteInterval = 60'000;
 
 std::atomic<int> busy_replies = 0;
 
-// Counts a dropped scan, and logs the count at most once a minute. The service thread alone calls it.
-void note_dropped_scan() {
-    static unsigned dropped = 0;
-    static ULONGLONG noted_at = 0;
-    ++dropped;
-    const ULONGLONG now = GetTickCount64();
-    if (noted_at != 0 && now - noted_at < kDropNoteInterval) return;
-    xplogErrA("Discovery busy: %u scan(s) dropped\n", dropped);
-    dropped = 0;
-    noted_at = now;
-}
+// The service thread alone uses it.
+OccasionalNote dropped_scans("Discovery busy: %u scan(s) dropped\n");
 
 void discovery_reply_thread(agent_session session, sockaddr_in peer) {
     const cfg::UniqueStream stream(uio_new_udp_socket(static_cast<int>(session.socket), &peer, UIO_WRITE_BUFFERED));
@@ -41,7 +32,7 @@ void discovery_reply_thread(agent_session session, sockaddr_in peer) {
 
 int answer_scan(SOCKET socket, const agent_session& session, const sockaddr_in& sender) {
     if (busy_replies >= kReplyThreads) {
-        note_dropped_scan();
+        dropped_scans.count();
         return -1;
     }
     agent_session copy = session;
@@ -58,6 +49,8 @@ int answer_scan(SOCKET socket, const agent_session& session, const sockaddr_in& 
 }
 
 }  // namespace
+
+void note_dropped_scans() { dropped_scans.tick(); }
 
 int handle_info_datagram(SOCKET socket, const agent_session& session, const std::string& hardware_address) {
     char buffer[100] = {};

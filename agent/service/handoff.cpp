@@ -113,12 +113,12 @@ UniqueHandle create_worker_pipe() {
                          PIPE_UNLIMITED_INSTANCES, kWorkerPipeBuffer, kWorkerPipeBuffer, 500, security.get())));
 }
 
-int hand_off_to_worker(SOCKET listener, HANDLE pipe, int mode, const agent_session& session) {
+int hand_off_to_worker(SOCKET listener, HANDLE pipe, int mode, const agent_session& session, Workers& workers) {
     const std::wstring program = path_of(L"fleet_worker_exe", L"C:\\VEMO\\bin\\fleet_worker.exe");
     ProcessOptions options;
     options.application = program;
-    const std::optional<Process> worker =
-        Process::start(mode == 0 ? L"fleet_worker.exe -c agent" : L"fleet_worker.exe -c local", options);
+    std::optional<Process> worker =
+        Process::start(quote_argument(program, Quotes::always) + (mode == 0 ? L" -c agent" : L" -c local"), options);
     if (!worker) {
         xplogErrA("CreateProcess failed! lasterror: %i", static_cast<int>(GetLastError()));
         return -1;
@@ -128,6 +128,7 @@ int hand_off_to_worker(SOCKET listener, HANDLE pipe, int mode, const agent_sessi
         xplogErrA("DisconnectNamedPipe failed! lasterror: %i", static_cast<int>(GetLastError()));
     }
     if (result != 0) worker->terminate(0);
+    workers.add(std::move(*worker));
     return result;
 }
 

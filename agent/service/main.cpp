@@ -10,8 +10,10 @@
 #include "agent/facts/model.h"
 #include "agent/facts/runtime_info.h"
 #include "agent/facts/state_files.h"
+#include "agent/service/notes.h"
 #include "agent/service/service.h"
 #include "base/boundary.h"
+#include "base/command_line.h"
 #include "base/encoding.h"
 #include "base/files.h"
 #include "base/thread.h"
@@ -157,25 +159,36 @@ int agent_service_loop(AgentService& service, HANDLE pipe) {
     take_device_texts(config.session_template, hardware_address);
     write_running_marker();
 
+    Workers workers;
+    OccasionalNote too_large("Commands too large: %u connection(s) closed\n");
+    OccasionalNote all_busy("All workers busy (%u time(s)): further connections wait\n");
     while (!stopping(service)) {
+        if (const unsigned cut = workers.forget_ended()) too_large.count(cut);
+        too_large.tick();
+        all_busy.tick();
+        note_dropped_scans();
+        // While all workers run, connections stay in the backlog, and the loop looks for an ended worker often.
+        const bool room = !workers.full();
         fd_set readable;
         FD_ZERO(&readable);
-        FD_SET(agent_listener, &readable);
+        if (room) FD_SET(agent_listener, &readable);
         FD_SET(info_socket, &readable);
-        FD_SET(local_listener, &readable);
-        timeval wait{3, 0};
+        if (room) FD_SET(local_listener, &readable);
+        timeval wait = room ? timeval{3, 0} : timeval{0, 50'000};
         if (select(0, &readable, nullptr, nullptr, &wait) <= 0) continue;
-        if (FD_ISSET(agent_listener, &readable) &&
-            hand_off_to_worker(agent_listener, pipe, 0, config.session_template) != 0)
+        if (FD_ISSET(agent_listener, &readable) && !workers.full() &&
+            hand_off_to_worker(agent_listener, pipe, 0, config.session_template, workers) != 0)
             after_failed_handoff("agent");
         if (FD_ISSET(info_socket, &readable))
             handle_info_datagram(info_socket, config.session_template, hardware_address);
-        if (FD_ISSET(local_listener, &readable) &&
-            hand_off_to_worker(local_listener, pipe, 1, config.session_template) != 0)
+        if (FD_ISSET(local_listener, &readable) && !workers.full() &&
+            hand_off_to_worker(local_listener, pipe, 1, config.session_template, workers) != 0)
             after_failed_handoff("local");
+        if (room && workers.full()) all_busy.count();
     }
-    std::string command = "cmd.exe /c taskkill.exe /IM fleet_worker.exe /F";
-    xp_sysexec_blockA(command.c_str(), XP_WAIT);
+    const std::wstring kill =
+        quote_argument(system_file(L"taskkill.exe"), Quotes::always) + L" /IM fleet_worker.exe /F";
+    xp_sysexec_block(kill.c_str(), XP_WAIT);
     xplogDbgA("Stop rmagent");
     return 0;
 }

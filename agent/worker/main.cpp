@@ -89,8 +89,7 @@ int accept_session(SOCKET listener, const agent_session& session_template, bool 
     session.socket = socket;
     session.peer_address = peer;
     session.real_peer = peer;
-    local ? serve_local_session(session) : serve_agent_session(session);
-    return 0;
+    return local ? serve_local_session(session) : serve_agent_session(session);
 }
 
 int worker_main(int count, wchar_t** arguments) {
@@ -114,16 +113,17 @@ int worker_main(int count, wchar_t** arguments) {
     ssl_init();
     const SOCKET listener = receive_worker_handoff(config.session_template);
     const std::wstring_view mode = arguments[2];
+    int ended = 0;
     if (mode == L"agent") {
-        accept_session(listener, config.session_template, false);
+        ended = accept_session(listener, config.session_template, false);
     } else if (mode == L"local") {
-        accept_session(listener, config.session_template, true);
+        ended = accept_session(listener, config.session_template, true);
     } else {
         xplogErrA("No valid command line option");
     }
     ssl_cleanup();
     sock_cleanup();
-    return 0;
+    return ended;
 }
 
 }  // namespace

@@ -25,8 +25,9 @@ constexpr const char* kQuestions = "userinterface.rmagent.displaynames.";
 int run(const std::wstring& command_line) { return xp_sysexec_block(command_line.c_str(), XP_WAIT); }
 
 std::wstring program(const wchar_t* key, const wchar_t* before_windows7) {
-    return quote_argument(path_of(key, before_windows7));
+    return quote_argument(path_of(key, before_windows7), Quotes::always);
 }
+std::wstring program(const wchar_t* key) { return quote_argument(path_of(key), Quotes::always); }
 
 void delete_all_in(const wchar_t* key) {
     const std::wstring pattern = path_of(key) + L"\\*.*";
@@ -47,13 +48,13 @@ void factory_reset() {
         delete_all_in(L"e_data_path");
         delete_all_in(L"e_data_vmo");
         const std::wstring generator =
-            L"\"" + path_of(L"vemo_tc_cert_generator_exe") + L"\" \"" + path_of(L"tc_cert_conf") + L"\"";
+            program(L"vemo_tc_cert_generator_exe") + L" " + quote_argument(path_of(L"tc_cert_conf"), Quotes::always);
         run(generator.substr(0, 259));
         // Empty profiles: the store starts again from the definitions alone.
         create_marker(path_of(L"group_ini"));
         create_marker(path_of(L"setup_ini"));
     } else {
-        const std::wstring tool = path_of(L"diskattach_exe", L"C:\\VEMO\\config\\bin\\diskattach.exe");
+        const std::wstring tool = program(L"diskattach_exe", L"C:\\VEMO\\config\\bin\\diskattach.exe");
         run(tool + L" mount");
         create_marker(path_of(L"resetfirmware_ini", L"D:\\data\\resetfirmware.ini"));
         run(tool + L" umount");
@@ -86,7 +87,7 @@ void run_post_actions(agent_session& session) {
     if (wanted(POSTACTION_PARTIAL_UPDATE) && when_agreed("updatequestion")) partial_update(session);
     if (wanted(POSTACTION_REBOOT) && unless_declined("rebootquestion")) exit_windows(2);
     if (wanted(POSTACTION_SUSPEND) && unless_declined("suspendquestion"))
-        run(path_of(L"suspend_exe", L"C:\\VEMO\\config\\bin\\suspend.exe") + L" /force");
+        run(program(L"suspend_exe", L"C:\\VEMO\\config\\bin\\suspend.exe") + L" /force");
     if (wanted(POSTACTION_SHUTDOWN) && unless_declined("shutdownquestion")) exit_windows(1);
     if (wanted(POSTACTION_CONFIG_CHANGE) && when_agreed("configchangequestion"))
         run(program(L"cfgapply_exe", L"C:\\VEMO\\bin\\cfgapply.exe"));

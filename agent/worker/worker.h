@@ -9,8 +9,9 @@
 
 namespace vemo::agent {
 
-void serve_agent_session(agent_session& session);
-void serve_local_session(agent_session& session);
+// The worker's exit code: 0, or kExitCommandTooLarge.
+int serve_agent_session(agent_session& session);
+int serve_local_session(agent_session& session);
 void run_post_actions(agent_session& session);
 
 // Shuts the device down (1) or restarts it (2) by force. 0 or the Windows error.

@@ -13,13 +13,22 @@ namespace {
 constexpr std::array kLayerFields = {&vlist_node::value, &vlist_node::groupvalue, &vlist_node::uservalue,
                                      &vlist_node::usergroupvalue};
 
-template <class Node> auto* attribute_named(Node& node, std::string_view name) {
-    const auto found = std::ranges::find_if(
-        node.attributes, [name](const vlist_attribute& attribute) { return equals_nocase(attribute.name, name); });
-    return found == node.attributes.end() ? nullptr : &found->value;
+}  // namespace
+
+const std::string* vlist_attributes::find(std::string_view name) const {
+    const auto found = by_name_.find(to_lower(name));
+    return found == by_name_.end() ? nullptr : &items_[found->second].value;
 }
 
-}  // namespace
+bool vlist_attributes::set(std::string_view name, std::string_view value) {
+    const auto [place, added] = by_name_.try_emplace(to_lower(name), items_.size());
+    if (!added) {
+        items_[place->second].value = value;
+        return false;
+    }
+    items_.push_back({std::string(name), std::string(value)});
+    return true;
+}
 
 vlist_node* vlist_list::find(const std::string& name) const {
     const auto found = by_name_.find(name);
@@ -110,16 +119,11 @@ void vlist_delete(vlist_list& tree, const vlist_node& node) {
 }
 
 const std::string* vlist_find_attribute(const vlist_node& node, std::string_view name) {
-    return attribute_named(node, name);
+    return node.attributes.find(name);
 }
 
 bool vlist_set_attribute(vlist_node& node, std::string_view name, std::string_view value) {
-    if (std::string* existing = attribute_named(node, name)) {
-        *existing = value;
-        return false;
-    }
-    node.attributes.push_back({std::string(name), std::string(value)});
-    return true;
+    return node.attributes.set(name, value);
 }
 
 }  // namespace vemo

@@ -25,6 +25,26 @@ struct vlist_attribute {
     std::string value;
 };
 
+// The entries of a class in the order they came, each found by its name, whose case does not matter, in constant
+// time.
+class vlist_attributes {
+public:
+    auto begin() { return items_.begin(); }
+    auto end() { return items_.end(); }
+    [[nodiscard]] auto begin() const { return items_.begin(); }
+    [[nodiscard]] auto end() const { return items_.end(); }
+    [[nodiscard]] bool empty() const { return items_.empty(); }
+    [[nodiscard]] size_t size() const { return items_.size(); }
+
+    [[nodiscard]] const std::string* find(std::string_view name) const;
+    // Replaces the value of the entry of this name, or appends the entry. True when it is new.
+    bool set(std::string_view name, std::string_view value);
+
+private:
+    std::vector<vlist_attribute> items_;
+    std::unordered_map<std::string, size_t> by_name_;  // lower-case name to place
+};
+
 struct vlist_node;
 
 // A tree, or the children of a class: the newest node first, found by its lower-case name in constant time.
@@ -71,7 +91,7 @@ struct vlist_node {
     bool deletable = true;
     cfg::Layer node_type = cfg::Layer::local;
     int instance_number = -1;
-    std::vector<vlist_attribute> attributes;
+    vlist_attributes attributes;  // renaming one through the iterators would hide it from find()
     vlist_list children;
 
     vlist_text& text(cfg::Layer layer);

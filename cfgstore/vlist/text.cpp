@@ -1,6 +1,7 @@
 #include "cfgstore/vlist/text.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/text.h"
 #include "cfgstore/tree/error_log.h"
@@ -54,9 +55,33 @@ void take_entry(vlist_node& node, std::string_view name, std::string_view value)
     if (vlist_set_attribute(node, name, value)) take_flags(node, name, value);
 }
 
+// Ends the text after its first `limit` bytes, and remembers that it did.
+class BoundedSource final : public cfgstore::ByteSource {
+public:
+    BoundedSource(cfgstore::ByteSource& inner, size_t limit) : inner_(inner), left_(limit) {}
+
+    int next_byte() override {
+        if (left_ == 0) {
+            cut_ = true;
+            return kEnd;
+        }
+        --left_;
+        return inner_.next_byte();
+    }
+    [[nodiscard]] bool cut() const { return cut_; }
+
+private:
+    cfgstore::ByteSource& inner_;
+    size_t left_;
+    bool cut_ = false;
+};
+
 class Parser {
 public:
-    Parser(int flags, vlist_list& tree) : flags_(flags), tree_(tree) {}
+    Parser(int flags, vlist_list& tree, size_t node_limit, const BoundedSource* bounded = nullptr)
+        : flags_(flags), tree_(tree), nodes_left_(node_limit), bounded_(bounded) {}
+
+    [[nodiscard]] bool too_many_nodes() const { return too_many_nodes_; }
 
     bool read(cfgstore::ByteSource& source) {
         int line = 1;
@@ -64,7 +89,9 @@ public:
             if (!take(token)) return false;
             if ((flags_ & VLIST_FIRST_CLASS) && token.kind == TokenKind::close_tag && open_.empty()) return true;
         }
-        // Taken for whole, a cut-off settings tree would reset every setting behind the cut.
+        // Taken for whole, a cut-off settings tree would reset every setting behind the cut. A text that we cut
+        // ourselves is the caller's to report.
+        if (bounded_ && bounded_->cut()) return false;
         return open_.empty() || fail("Syntax error: Class <" + open_.back()->name + "> is not closed\n");
     }
 
@@ -73,7 +100,14 @@ private:
         return to_lower(token.name().substr(0, cfgstore::kMaxNameLength));
     }
 
+    bool count_node() {
+        if (nodes_left_ == 0) return !(too_many_nodes_ = true);
+        --nodes_left_;
+        return true;
+    }
+
     bool take(const Token& token) {
+        if ((token.kind == TokenKind::open_tag || token.kind == TokenKind::entry) && !count_node()) return false;
         switch (token.kind) {
             case TokenKind::open_tag:
                 return open(name_of(token));
@@ -127,6 +161,9 @@ private:
 
     int flags_;
     vlist_list& tree_;
+    size_t nodes_left_;
+    const BoundedSource* bounded_;
+    bool too_many_nodes_ = false;
     std::vector<vlist_node*> open_;
     int seconds_waited_ = 0;
 };
@@ -168,7 +205,15 @@ void write_indented(std::string& out, const vlist_list& list, size_t depth, Vlis
 
 int vlist_parse(cfgstore::ByteSource& source, int flags, vlist_list& tree) {
     if (!(flags & VLIST_ENTRIES_AS_NODES)) tree = {};
-    return Parser(flags, tree).read(source) ? 0 : -1;
+    return Parser(flags, tree, SIZE_MAX).read(source) ? 0 : -1;
+}
+
+int vlist_parse(cfgstore::ByteSource& source, int flags, vlist_list& tree, const VlistLimits& limits) {
+    if (!(flags & VLIST_ENTRIES_AS_NODES)) tree = {};
+    BoundedSource bounded(source, limits.bytes);
+    Parser parser(flags, tree, limits.nodes, &bounded);
+    if (parser.read(bounded)) return 0;
+    return bounded.cut() || parser.too_many_nodes() ? kVlistTooLarge : -1;
 }
 
 std::string vlist_to_text(const vlist_list& list) {

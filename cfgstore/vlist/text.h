@@ -19,6 +19,17 @@ enum {
 // 0, or -1 for a text that is malformed, cut off or nested too deeply. A failure leaves a partial tree.
 [[nodiscard]] int vlist_parse(cfgstore::ByteSource& source, int flags, vlist_list& tree);
 
+// The most that one text from a stranger may cost: its bytes, and its classes and entries, each counted every time
+// it comes.
+struct VlistLimits {
+    size_t bytes;
+    size_t nodes;
+};
+inline constexpr int kVlistTooLarge = -2;
+
+// vlist_parse, which gives kVlistTooLarge and reads no further once the text goes past a limit.
+[[nodiscard]] int vlist_parse(cfgstore::ByteSource& source, int flags, vlist_list& tree, const VlistLimits& limits);
+
 // The wire form: no blanks and no line ends.
 [[nodiscard]] std::string vlist_to_text(const vlist_list& list);
 

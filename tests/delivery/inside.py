@@ -269,7 +269,8 @@ def check_agent(steps):
     steps.timed("agent: answers a discovery request on UDP 30005", discovery)
 
     def local_command():
-        expected = "<commandreply><response>value=<Warning: Command not supported></response></commandreply>"
+        # The local port takes only what the command-line client sends; a worker refuses the rest.
+        expected = "<commandreply><response>value=<ERROR: Command not supported></response></commandreply>"
         with socket.create_connection(("127.0.0.1", 30006), timeout=120 * SLOW) as connection:
             connection.sendall(b"<command><action>value=<update_firmware></action></command>")
             raw = b""

@@ -85,3 +85,44 @@ TEST(DeadlineSource, AFewMillisecondsLeftStillBoundTheRead) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string entries(size_t count, size_t value_length) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += "a" + std::to_string(i) + "=<" + std::string(value_length, 'v') + ">";
+    return text;
+}
+
+TEST(CommandRead, IsBoundInBytesAndNodesWhereTheServerLegIsNot) {
+    using agent::CommandRead;
+    const size_t most = agent::kCommandLimits.nodes;
+    const struct {
+        std::string text;
+        CommandRead read;
+    } cases[] = {
+        {kCommand, CommandRead::read},
+        {"<command>" + entries(most - 3, 0) + "<action>value=<reboot></action></command>", CommandRead::read},
+        {"<command>" + entries(most, 0) + "</command>", CommandRead::too_large},
+        {"<command>" + entries(200, 8000) + "</command>", CommandRead::too_large},
+        {"<command>" + std::string(2 << 20, ' '), CommandRead::too_large},
+        {"<command><action>value=<reboot></command>", CommandRead::failed},
+        {"", CommandRead::failed},
+    };
+    for (const auto& c : cases) {
+        std::uint64_t clock = 0;
+        cfgstore::TextSource peer(c.text);
+        vlist_list command;
+        EXPECT_EQ(agent::read_command_within(
+                      peer, kLimit, [&] { return clock; }, [](std::uint32_t) {}, command),
+                  c.read)
+            << c.text.substr(0, 40) << " of " << c.text.size() << " bytes";
+        // The trees that come back over the server leg may be larger.
+        cfgstore::TextSource leg(c.text);
+        if (c.read == CommandRead::too_large && c.text.ends_with("</command>")) {
+            EXPECT_EQ(vlist_parse(leg, VLIST_FIRST_CLASS, command), 0);
+        }
+    }
+}
+
+}  // namespace

@@ -94,6 +94,22 @@ TEST(VlistInstances, AreNumberedFoundAndFilledFromTheirTemplate) {
     EXPECT_TRUE(vlist_find(tree, "n.dev7.ip")->system_setting);
 }
 
+TEST(VlistNodes, FindTheirAttributesWhateverTheCaseAndKeepTheirOrder) {
+    vlist_node node;
+    const auto value_of = [&node](std::string_view name) {
+        const std::string* value = vlist_find_attribute(node, name);
+        return value ? *value : "(none)";
+    };
+    EXPECT_TRUE(vlist_set_attribute(node, "Range", "1"));
+    EXPECT_TRUE(vlist_set_attribute(node, "type", "string"));
+    EXPECT_FALSE(vlist_set_attribute(node, "RANGE", "2"));
+    EXPECT_EQ(value_of("rAnGe"), "2");
+    EXPECT_EQ(value_of("rang"), "(none)");
+    std::string order;
+    for (const auto& [name, value] : node.attributes) order += name + "=" + value + ";";
+    EXPECT_EQ(order, "Range=2;type=string;");
+}
+
 TEST(VlistNodes, CanSwapTheirNamesAndBeAddedAndDeleted) {
     vlist_list tree = tree_of("<x0>value=<a></x0><x1>value=<b></x1><x%></x%>");
     vlist_node &first = *tree.find("x0"), &second = *tree.find("x1");

@@ -5,6 +5,7 @@ import struct
 import pytest
 
 from harness import wait_until
+from harness.layout import SYSTEM32
 
 from harness.management_server import AGENT_PORT, ManagementServer, discover, parse, tree, wait_for_agent
 from harness.network import ADDRESS
@@ -39,6 +40,7 @@ def test_online_check(agent, datagram, answered):
     assert (answer == "<OK>") if answered else answer is None
 
 
+@pytest.mark.early
 def test_a_flood_of_scans_keeps_a_few_replies_and_one_picker(agent):
     picker = agent.double("mgmtnicpick_exe", hold=True)
     before = len(picker.calls)
@@ -58,6 +60,8 @@ def test_a_flood_of_scans_keeps_a_few_replies_and_one_picker(agent):
     assert agent.log.count("Discovery busy: ") == 1, "a note at most once a minute"
     # The threads are free again.
     wait_until(lambda: discover(agent, timeout=5), "a scan to be answered again")
+    # What was dropped after the first note is said once its minute is over, though the flood has stopped.
+    wait_until(lambda: agent.log.count("Discovery busy: ") == 2, "the second note", timeout=90)
 
 
 def test_a_picker_that_hangs_is_ended_and_holds_up_no_later_scan(agent):
@@ -102,19 +106,39 @@ def test_refused_commands(agent, command, response):
     assert ManagementServer(agent, trust=False).send(command).response == response
 
 
-def test_local_port_needs_no_command_id(agent):
-    with socket.create_connection(("127.0.0.1", 30006), timeout=60) as connection:
-        connection.sendall(tree({"command.action": "update_firmware"}).encode())
-        raw = b""
-        while data := connection.recv(4096):
-            raw += data
-    assert raw.decode() == "<commandreply><response>value=<Warning: Command not supported></response></commandreply>"
+SERVER_ONLY = ["get_file_from_url", "write_file_to_url", "remove_file", "release_thinclient", "release_certificate",
+               "store_certificate", "reboot", "shutdown", "suspend", "update_firmware", "reset_to_factory_defaults",
+               "partial_update", "write_runtime_information", "send_state"]
+
+
+def test_local_port_takes_only_what_fleet_cli_sends(agent):
+    ManagementServer(agent)
+    xferfile = agent.double("xferfile_exe")
+
+    def local(action):
+        values = {"command.action": action, "command.serverip": "no.such.host.invalid",
+                  "command.url": "http://f.example/a", "command.tcpath": r"C:\a", "command.tcfile": r"C:\a"}
+        with socket.create_connection(("127.0.0.1", 30006), timeout=60) as connection:
+            connection.sendall(tree(values).encode())
+            raw = b""
+            while data := connection.recv(4096):
+                raw += data
+        return parse(raw.decode())[0].value("response")
+
+    # What fleet_cli sends needs no command id there; everything else is the management server's alone.
+    assert local("write_system_information") == "ERROR: Cannot connect to remote management server"
+    answers = {action: local(action.upper()) for action in SERVER_ONLY}
+    assert answers == dict.fromkeys(SERVER_ONLY, "ERROR: Command not supported")
+    assert xferfile.calls == []
+    assert not agent.went_down
 
 
 def test_stops_and_starts_again(agent):
+    taskkill = agent.double("taskkill")
     service = agent.service("rmagent_service")
     service.stop()
     wait_until(lambda: not agent.processes("fleet_agent"), "the service's process to end")
+    assert taskkill.calls[0].command_line == f'"{SYSTEM32}\\taskkill.exe" /IM fleet_worker.exe /F'
     assert discover(agent, timeout=3) is None
     service.start()
     # A datagram that comes before the socket is bound is lost, as on any network.

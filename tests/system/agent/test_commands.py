@@ -39,6 +39,9 @@ def test_post_action_programs(agent, server):
     assert patchrun.wait_for_calls(1)[0].arguments == [url]
     assert server.command("partial_update").response == "OK"
     assert patchrun.wait_for_calls(2)[1].arguments == []
+    # Each program is named by its full path in quotes, whatever the path holds.
+    assert suspend.calls[0].command_line == f'"{PATHS["suspend_exe"]}" /force'
+    assert patchrun.calls[1].command_line == f'"{PATHS["patchrun_exe"]}"'
 
 
 @pytest.mark.parametrize("user_answer, goes_down", [("0", False), ("1", True)])
@@ -82,11 +85,12 @@ def test_factory_reset_without_questions(agent, server, product):
     assert server.command("reset_to_factory_defaults").response == "OK"
     agent.wait_until_down()
     if product == "OPX":
-        assert generator.calls[0].arguments == [PATHS["tc_cert_conf"]]
+        assert generator.calls[0].command_line == f'"{PATHS["vemo_tc_cert_generator_exe"]}" "{PATHS["tc_cert_conf"]}"'
         assert not agent.path(r"E:\data\vmo\old.txt").exists()
         assert agent.path("setup_ini").read_bytes() == agent.path("group_ini").read_bytes() == b""
     else:
-        assert [call.arguments for call in diskattach.calls] == [["mount"], ["umount"]]
+        assert [call.command_line for call in diskattach.calls] == [f'"{PATHS["diskattach_exe"]}" {word}'
+                                                                     for word in ("mount", "umount")]
         assert agent.path("resetfirmware_ini").exists()
 
 
@@ -142,7 +146,7 @@ def test_registration_stores_the_server_and_its_certificate(agent, server):
     assert server.command("register_to_dir", serverport="0x7531").response == "OK"
     assert agent.store.get("system.remotemanager.server0.ip") == "192.0.2.1"
     assert agent.store.get("system.remotemanager.server0.port") == "30001"
-    assert nicpick.calls[-1].arguments == ["--setlocaldevice"]
+    assert nicpick.calls[-1].command_line == f'"{PATHS["mgmtnicpick_exe"]}" --setlocaldevice'
     assert agent.path("e_data_server_crt").read_bytes() == renewed
     assert parse(server.received[1])[0].name == "vlist"
 

@@ -3,6 +3,7 @@ import base64
 
 import pytest
 
+from harness import PATHS
 from harness.management_server import tree, local_command, wait_for_agent
 
 pytestmark = pytest.mark.device(services=["cfgstored", "rmagent_service"])
@@ -49,10 +50,11 @@ def test_download_refusals(agent, server, parameters, response):
 
 
 def test_failed_download_and_upload_say_so(agent, server):
-    agent.double("xferfile_exe", exit_code=7)
+    xferfile = agent.double("xferfile_exe", exit_code=7)
     assert server.command("get_file_from_url", url="http://f.example/a", tcpath=r"C:\a").response == \
         "ERROR: Download command failed with error code 7"
     assert server.command("write_file_to_url", url="ftp://f.example/", tcfile=r"C:\a").response.startswith("ERROR:")
+    assert [call.command_line.startswith(f'"{PATHS["xferfile_exe"]}" -') for call in xferfile.calls] == [True, True]
 
 
 def files_reply(*files):
@@ -132,7 +134,7 @@ def test_snapshots_from_a_configured_server(agent, server, action, code, respons
     agent.store.set({"system.remotemanager.server0.ip": "192.0.2.1"})
     snapshot = agent.double("snapshot_exe", exit_code=code)
     assert server.command(action).response == response
-    assert snapshot.calls[0].arguments == (["-download"] if action.startswith("download") else [])
+    assert snapshot.calls[0].command_line == f'"{PATHS["snapshot_exe"]}"' + (" -download" if "download" in action else "")
     assert agent.path("e_data_login_ini").exists() == (code == 0)
 
 

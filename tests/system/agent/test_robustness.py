@@ -1,6 +1,7 @@
 """Bad input, broken servers and many clients: the service goes on, and nothing is changed by halves."""
 import contextlib
 import random
+import select
 import socket
 import threading
 import time
@@ -12,6 +13,8 @@ from harness.management_server import AGENT_PORT, ManagementServer, discover, tr
 from harness.network import ADDRESS
 
 pytestmark = pytest.mark.device(services=["cfgstored", "rmagent_service"])
+
+LOCAL_PORT = 30006
 
 
 @pytest.fixture
@@ -42,6 +45,9 @@ HOSTILE = {
     "endless_comment": b"#" * 300_000,
     "values_too_long": (b"a=<" + b"x" * 9000) * 30,
     "classes_never_closed": b"<c>" * 100_000,
+    # Three megabytes of names that each is new: every one costs a look-up and a node.
+    "distinct_entries": b"<command>" + b"".join(b"a%07d=<>" % number for number in range(270_000)),
+    "distinct_classes": b"<command>" + b"".join(b"<a%06d></a%06d>" % (number, number) for number in range(200_000)),
 }
 
 
@@ -61,6 +67,40 @@ def test_a_hostile_peer_that_hangs_up_leaves_no_worker(agent, text):
     # Far below the deadline of a peer that stays and says nothing.
     wait_until(lambda: not agent.processes("fleet_worker"), "the worker to end", timeout=30)
     assert ManagementServer(agent, trust=False).command("update_firmware").response == "Warning: Command not supported"
+
+
+@pytest.mark.parametrize("port", [AGENT_PORT, LOCAL_PORT])
+def test_a_command_past_its_bound_is_cut_off_and_noted_once_a_minute(agent, port):
+    for _ in range(2):
+        if port == AGENT_PORT:
+            hostile_peer(agent, HOSTILE["distinct_classes"])
+        else:
+            with socket.create_connection(("127.0.0.1", port), timeout=60) as connection:
+                with contextlib.suppress(OSError):
+                    connection.sendall(HOSTILE["distinct_classes"])
+        wait_until(lambda: not agent.processes("fleet_worker"), "the worker to end", timeout=30)
+    agent.wait_for_log("Commands too large: 1 connection(s) closed")
+    assert agent.log.count("Commands too large") == 1
+    assert "Error while parsing command" not in agent.log
+
+
+def test_beyond_its_bound_of_workers_a_connection_waits_for_one(agent):
+    with agent.network.as_neighbour():
+        silent = [socket.create_connection((ADDRESS, AGENT_PORT), timeout=60) for _ in range(20)]
+    try:
+        agent.wait_for_log("All workers busy")
+        assert len(agent.processes("fleet_worker")) <= 16
+        greeted = [peer for peer in silent if select.select([peer], [], [], 0)[0]]
+        waiting = [peer for peer in silent if peer not in greeted]
+        assert waiting
+        for peer in greeted:
+            peer.close()
+        # Each that waited is served once a worker is free.
+        assert all(peer.recv(4096).startswith(b"<connectionstate>") for peer in waiting)
+    finally:
+        for peer in silent:
+            peer.close()
+    wait_until(lambda: not agent.processes("fleet_worker"), "the workers to end", timeout=30)
 
 
 def test_fifty_hostile_peers_at_once_leave_no_worker(agent):

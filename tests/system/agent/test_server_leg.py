@@ -21,6 +21,9 @@ def test_leg_carries_the_command_and_the_identity(agent):
     assert info.value("rmagentid") == "3b9e0c52-a1f4-4d87-8e26-5c0f94b1d7a3"
     assert info.value("firmwaretype") == "XP" and info.value("protocolversion") == "5"
     assert len(info.value("terminalkey")) == 32
+    # Wine keeps an access list as the file's modes: one for administrators and SYSTEM alone leaves none to others.
+    assert agent.path("tckey").read_text() == info.value("terminalkey")
+    assert agent.path("tckey").stat().st_mode & 0o007 == 0
     assert base64.b64decode(sent[1].entries["value"]) == b"site/hall 2"
     assert sent[2].value("action") == "write_runtime_information"
 
@@ -79,12 +82,12 @@ def test_agent_port_needs_ok(agent, confirmation, response):
 def test_local_port_needs_unchecked(agent, confirmation, response):
     server = ManagementServer(agent)
     server.script = lambda action, received: [tree({"connectionstate.response": confirmation})]
-    values = {"command.action": "write_runtime_information", "command.serverip": "192.0.2.1"}
+    values = {"command.action": "write_system_information", "command.serverip": "192.0.2.1"}
     assert local_command(values) == response
 
 
 def test_empty_server_address_dials_nothing(agent):
-    values = {"command.action": "write_runtime_information", "command.serverip": "no.such.host.invalid"}
+    values = {"command.action": "write_system_information", "command.serverip": "no.such.host.invalid"}
     ManagementServer(agent)
     assert local_command(values) == "ERROR: Cannot connect to remote management server"
 
@@ -96,7 +99,7 @@ def test_the_readers_and_sockets_of_the_leg_log_their_failures(agent):
     agent.wait_for_log("Parse timeout, too many keepalive symbols from RM server.")
     server.close()
 
-    values = {"command.action": "write_runtime_information", "command.serverip": "192.0.2.1"}
+    values = {"command.action": "write_system_information", "command.serverip": "192.0.2.1"}
     assert local_command(values) == "ERROR: Cannot connect to remote management server"
     agent.wait_for_log("connect(...): err: 10061")
     agent.wait_for_log("icnet_socket_connect()) failed!. err: 10061")
