@@ -352,6 +352,27 @@ def test_an_idle_writer_holds_up_neither_readers_nor_a_stop(device):
     assert ask("get net.host") == "box"
 
 
+def test_readers_see_only_what_is_committed(device):
+    start(device)
+    transact("newinstance <net.dev%>")
+    reads = b"numinstances net.dev%\nget net.dev1.uuid\nnodelist net\nnodelist net.dev0\nvlist\nexit\n"
+    committed = exchange(READ_ONLY, reads)
+    with connect(READ_WRITE) as writer:
+        replies = writer.makefile("rb")
+        writer.sendall(b"tran start\n")
+        transaction = replies.readline().split()[-1].rstrip(b">")
+        for request in (b"newinstance <net.dev%>", b"set net.dev0.ip <1.2.3.4>", b"delinstance <net.dev0>"):
+            writer.sendall(b"%b %b\n" % (request, transaction))
+            assert replies.readline().startswith(b"ACK"), request
+        writer.sendall(b"numinstances net.dev%\n")
+        assert replies.readline() == b"ACK <2>\n", "the writer sees its own new instance"
+
+        assert exchange(READ_ONLY, reads) == committed
+        writer.sendall(b"tran discard %b\n" % transaction)
+        assert replies.readline().startswith(b"ACK")
+        assert exchange(READ_ONLY, reads) == committed
+
+
 @pytest.mark.timeout(900)
 @pytest.mark.parametrize("seed", range(4))
 def test_no_acknowledged_commit_is_lost_when_the_daemon_is_killed(device, seed):
