@@ -352,6 +352,20 @@ def test_an_idle_writer_holds_up_neither_readers_nor_a_stop(device):
     assert ask("get net.host") == "box"
 
 
+def test_a_writer_that_takes_no_reply_is_dropped_and_holds_up_no_stop(device):
+    # A reply larger than all that the system buffers on its way.
+    start(device, definition=DEFINITION + f"<big>value=<{'x' * 32_000_000}></big>")
+    for stalled in range(2):
+        with connect(READ_WRITE) as deaf:
+            deaf.sendall(b"tran start\nset net.host <never committed> 1\nvlist\n")
+            assert deaf.recv(1, socket.MSG_PEEK), "the replies have begun"
+            if stalled == 0:
+                with Connection(READ_WRITE) as writer:  # served once the stalled one is dropped
+                    assert writer.ask("tran start") == "Transaction ID: 2"
+            else:
+                assert stop(device) == 1
+
+
 def test_readers_see_only_what_is_committed(device):
     start(device)
     transact("newinstance <net.dev%>")
