@@ -352,7 +352,7 @@ def test_an_idle_writer_holds_up_neither_readers_nor_a_stop(device):
     assert ask("get net.host") == "box"
 
 
-def test_a_writer_that_takes_no_reply_is_dropped_and_holds_up_no_stop(device):
+def test_a_writer_that_takes_no_reply_is_dropped_in_time_even_at_a_stop(device):
     # A reply larger than all that the system buffers on its way.
     start(device, definition=DEFINITION + f"<big>value=<{'x' * 32_000_000}></big>")
     for stalled in range(2):
