@@ -24,6 +24,8 @@ public:
     virtual void save_keymap(std::string_view layout) = 0;
     virtual void save_system_password(std::string_view password) = 0;
     virtual void remove_system_password() = 0;
+    // Runs, once the tree lock is given back, what a commit left that takes time: no reader waits for it.
+    virtual void after_commit() = 0;
 };
 
 // Thrown at a connection that outlives the service.

@@ -264,16 +264,32 @@ def test_a_taken_port_stops_the_service(device):
 def test_keymap_and_password_files(device):
     folder = device.path(r"C:\wfs")
     folder.mkdir(exist_ok=True)
-    md5sum = device.double("md5sum", output="the checksum")
+    md5sum = device.double("md5sum_exe", output="the checksum")
     start(device)
     transact("set userinterface.keyboard.layout <de>", "set userinterface.user0.password <1234567890123>",
              "set userinterface.user0.password_enabled <true>")
-    assert [call.arguments for call in md5sum.calls] == [["/wfs/systemkey"]]
+    assert [call.command_line for call in md5sum.calls] == [r"C:\VEMO\tools\md5sum.exe /wfs/systemkey"]
     assert {file.name: file.read_text() for file in folder.iterdir()} == \
         {"syskeymap": "de", "systemkey": "1234567890123", "systemmd5": "the checksum"}
 
     transact("resetvalue userinterface.user0.password_enabled")
     assert [file.name for file in folder.iterdir()] == ["syskeymap"]
+
+
+def test_a_checksum_tool_that_hangs_holds_up_no_reader_and_is_ended(device):
+    device.path(r"C:\wfs").mkdir(exist_ok=True)
+    md5sum = device.double("md5sum_exe", hold=True)
+    start(device)
+    replies = []
+    committer = threading.Thread(target=lambda: replies.append(transact(
+        "set userinterface.user0.password <1234567890123>", "set userinterface.user0.password_enabled <true>")))
+    committer.start()
+    md5sum.wait_for_calls(1)
+    assert ask("get userinterface.user0.password_enabled") == "true"
+    assert device.processes("md5sum"), "the reader was answered while the tool still ran"
+    committer.join()
+    assert replies == ["1"] and not device.processes("md5sum")
+    assert "The checksum command did not end in time" in device.log
 
 
 def lead_elsewhere(folder):
@@ -297,7 +313,7 @@ def test_a_device_folder_that_others_control_gets_no_file_and_loses_none(device,
     elsewhere = spoil(folder)
     kept = elsewhere / "systemkey"
     kept.write_text("kept")
-    md5sum = device.double("md5sum", output="the checksum")
+    md5sum = device.double("md5sum_exe", output="the checksum")
     start(device)
     transact("set userinterface.keyboard.layout <de>", "set userinterface.user0.password <1234567890123>",
              "set userinterface.user0.password_enabled <true>")
