@@ -17,7 +17,6 @@ namespace {
 
 constexpr long kFailure = -1;
 constexpr int kBacklog = 10;
-constexpr int kOpenAttempts = 10;
 constexpr long kStopCheckMicroseconds = 250'000;
 constexpr DWORD kPauseAfterFailureMs = 10;
 // A client that takes no reply for this long has gone; the agent gives its peers as long.
@@ -100,15 +99,11 @@ void serve_readonly_connection(UniqueSocket client, const std::shared_ptr<Store>
         xplogErrA("Could not start thread: %ld\n.", static_cast<long>(GetLastError()));
 }
 
-UniqueSocket listen_on(int port) { return UniqueSocket(icnet_open_server_port(port, true, kBacklog)); }
-
-UniqueSocket listen_persistently_on(int port) {
-    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        if (UniqueSocket listener = listen_on(port)) return listener;
-        xplogErrA("Trouble opening socket. Try again. (Code: %ld)", kFailure);
-    }
-    xplogErrA("Trouble opening socket. Cfgstored not running!");
-    return {};
+// Empty after a stop, or when the port stayed refused for as long as a connection of a former run can hold it.
+UniqueSocket listen_patiently_on(int port, const std::function<bool()>& stop_requested, const char* refused) {
+    return UniqueSocket(open_listener_patiently(
+        [port] { return static_cast<SOCKET>(icnet_open_server_port(port, true, kBacklog)); }, stop_requested,
+        [refused] { xplogErrA("%s. Try again. (Code: %ld)", refused, kFailure); }));
 }
 
 UniqueSocket accept_on(const UniqueSocket& listener) {
@@ -159,11 +154,14 @@ private:
 }  // namespace
 
 void serve_ports(const std::shared_ptr<Store>& store, int port, const std::function<bool()>& stop_requested) {
-    const UniqueSocket read_write = listen_persistently_on(port);
-    if (!read_write) return;
-    const UniqueSocket read_only = listen_on(port + 1);
+    const UniqueSocket read_write = listen_patiently_on(port, stop_requested, "Trouble opening socket");
+    if (!read_write) {
+        if (!stop_requested()) xplogErrA("Trouble opening socket. Cfgstored not running!");
+        return;
+    }
+    const UniqueSocket read_only = listen_patiently_on(port + 1, stop_requested, "Trouble opening get socket");
     if (!read_only) {
-        xplogErrA("Trouble opening get socket (Code: %ld)", kFailure);
+        if (!stop_requested()) xplogErrA("Trouble opening get socket (Code: %ld)", kFailure);
         return;
     }
     const WriterLine writers(read_write, store);

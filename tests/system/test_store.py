@@ -252,13 +252,20 @@ def test_installation(device):
     assert device.run("cfgstored", "-install").returncode == 1
 
 
-def test_a_taken_port_stops_the_service(device):
+def test_a_refused_port_is_tried_again_until_it_is_free_or_a_stop(device):
+    # A connection of a former run holds a port in the same way, only that Wine does not.
+    for port, refusal in ((READ_WRITE, "Trouble opening socket. Try again."),
+                          (READ_ONLY, "Trouble opening get socket. Try again.")):
+        with socket.create_server(("127.0.0.1", port)):
+            start(device)
+            device.wait_for_log(refusal)
+        assert ask("get net.host") == "box" and device.log.count(refusal) == 1
+        assert stop(device) == 1
     with socket.create_server(("127.0.0.1", READ_WRITE)):
-        api = device.probe.advapi32
-        api.StartServiceW(api.OpenServiceW(api.OpenSCManagerW(None, None, 1).pointer, "cfgstored", 0x10).pointer, 0, None)
-        device.wait_for_log("Cfgstored not running!")
-    assert device.log.count("Try again.") == 10
-    device.service("cfgstored").wait_for("stopped")
+        start(device)
+        wait_until(lambda: device.log.count("Trouble opening socket. Try again.") == 2, "the refusal")
+        assert stop(device) == 1
+    assert "not running" not in device.log
 
 
 def test_keymap_and_password_files(device):
