@@ -8,8 +8,7 @@ namespace vemo::cfgstore {
 
 // The node of exactly this path, or null.
 [[nodiscard]] setup_node* resolve_classpath(const NodeList& tree, ClassPathView path, View view = View::working);
-[[nodiscard]] setup_node* resolve_classpath(const NodeList& tree, std::string_view dotted,
-                                            View view = View::working);
+[[nodiscard]] setup_node* resolve_classpath(const NodeList& tree, std::string_view dotted, View view = View::working);
 // Like resolve_classpath, but every instance on the way stands for its template.
 [[nodiscard]] setup_node* resolve_via_templates(const NodeList& tree, ClassPathView path);
 

@@ -14,9 +14,12 @@ constexpr std::string_view kUuid = "uuid";
 bool is_instance_of(const setup_node& node, const setup_node& template_class, InstanceScope scope) {
     if (node.template_link != &template_class) return false;
     switch (scope) {
-    case InstanceScope::all: return true;
-    case InstanceScope::committed: return !node.change.created;
-    case InstanceScope::from_definition: return !node.added;
+        case InstanceScope::all:
+            return true;
+        case InstanceScope::committed:
+            return !node.change.created;
+        case InstanceScope::from_definition:
+            return !node.added;
     }
     return false;
 }

@@ -156,10 +156,11 @@ std::string while_writing(Store& store, std::string_view requests, const std::fu
 
 TEST_F(Requests, ReadersSeeOnlyWhatIsCommitted) {
     transact({"newinstance <net.dev%>", "newinstance <net.dev%>"});
-    const std::string reads = "numinstances net.dev%\nget net.dev2.uuid\nvget net.dev2.uuid.value\n"
-                              "getinstancenr net.dev% 7b30303030303030332d303030302d30\nnodelist net\n"
-                              "nodelist net.dev0\nlist\nsuperclasses net.dev0\nvlist\nshortvlist\nactivevlist\n"
-                              "valuelist\nvaluelist net.dev0\n";
+    const std::string reads =
+        "numinstances net.dev%\nget net.dev2.uuid\nvget net.dev2.uuid.value\n"
+        "getinstancenr net.dev% 7b30303030303030332d303030302d30\nnodelist net\n"
+        "nodelist net.dev0\nlist\nsuperclasses net.dev0\nvlist\nshortvlist\nactivevlist\n"
+        "valuelist\nvaluelist net.dev0\n";
     const std::string committed = converse(store, reads, Access::read);
     // A new instance, a node made below a committed one, a removal and a clean-up, none of them committed.
     const auto work = [](const std::string& id) {
