@@ -28,10 +28,15 @@ class Redirection {
 public:
     bool prepare(const ProcessOptions& options, UniqueHandle& our_output, STARTUPINFOEXW& startup) {
         input_ = options.input ? filled_pipe(*options.input) : null_device();
-        if (options.capture_output)
+        if (options.capture_output) {
             CreatePipe(our_output.put(), output_.put(), nullptr, 0);
-        else
+        } else if (options.output_file) {
+            // A copy, so that the caller's handle goes to no later child.
+            const HANDLE us = GetCurrentProcess();
+            DuplicateHandle(us, options.output_file, us, output_.put(), 0, FALSE, DUPLICATE_SAME_ACCESS);
+        } else {
             output_ = null_device();
+        }
         inherited_[0] = startup.StartupInfo.hStdInput = input_.get();
         inherited_[1] = startup.StartupInfo.hStdOutput = startup.StartupInfo.hStdError = output_.get();
         startup.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
@@ -103,7 +108,8 @@ std::optional<Process> Process::start(std::wstring command_line, const ProcessOp
 
     Process child;
     Redirection redirection;
-    if ((options.input || options.capture_output) && !redirection.prepare(options, child.output_, startup))
+    if ((options.input || options.capture_output || options.output_file) &&
+        !redirection.prepare(options, child.output_, startup))
         return std::nullopt;
 
     PROCESS_INFORMATION started{};

@@ -18,6 +18,7 @@ struct ProcessOptions {
     std::optional<void*> user_environment;  // a UTF-16 block in place of that environment; null: ours
     std::optional<std::string> input;       // the child's whole standard input: the way to hand over a secret
     bool capture_output = false;            // for Process::read_output
+    HANDLE output_file = nullptr;           // takes standard output and error in place of NUL; it stays ours
 };
 
 // A started child. It runs on when this object goes.

@@ -17,7 +17,8 @@ enum : std::uint16_t {
     MARK_RESET_GROUP = 0x100,
 };
 
-// 0, or the store client's error. A refusal of the store leaves the tree empty and still gives 0.
+// 0, or the store client's error. A refusal or a cut tree is GETSETUP_ERR_SERVER and leaves the tree empty, so that
+// it never passes for a device without settings. They read what the store has committed.
 int fetch_store_tree(vlist_list& tree);
 int fetch_store_short_tree(vlist_list& tree);
 

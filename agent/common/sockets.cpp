@@ -2,6 +2,7 @@
 
 #include <ws2tcpip.h>
 
+#include "base/socket.h"
 #include "hostutil/logging.h"
 
 namespace vemo::agent {
@@ -17,6 +18,7 @@ int set_timeout(SOCKET socket, int option, int seconds, const char* failure) {
     return -1;
 }
 
+// A refused bind is left to the caller to log, once.
 SOCKET open_bound(int type, unsigned long address, unsigned port, int backlog) {
     if (const int started = sock_startup(); started != 0) {
         xplogErrA("Error socketStartUp %d", started);
@@ -39,11 +41,16 @@ SOCKET open_bound(int type, unsigned long address, unsigned port, int backlog) {
                    sizeof exclusive) != 0 ||
         bind(socket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
         (type == SOCK_STREAM && listen(socket, backlog) != 0)) {
-        xplogErrA("Couldn't bind socket\n");
         closesocket(socket);
         return INVALID_SOCKET;
     }
     return socket;
+}
+
+SOCKET open_bound_patiently(int type, unsigned long address, unsigned port, int backlog,
+                            const std::function<bool()>& stop_requested) {
+    return open_listener_patiently([=] { return open_bound(type, address, port, backlog); }, stop_requested,
+                                   [port] { xplogErrA("Couldn't bind socket to port %u, trying again\n", port); });
 }
 
 }  // namespace
@@ -105,9 +112,17 @@ int sock_close(SOCKET socket) {
     return closesocket(socket);
 }
 
-SOCKET sock_listen_any(unsigned port) { return open_bound(SOCK_STREAM, INADDR_ANY, port, 500); }
-SOCKET sock_listen_loopback(unsigned port) { return open_bound(SOCK_STREAM, INADDR_LOOPBACK, port, 5); }
-SOCKET sock_udp_bind(unsigned port) { return open_bound(SOCK_DGRAM, INADDR_ANY, port, 0); }
+SOCKET sock_listen_any(unsigned port, const std::function<bool()>& stop_requested) {
+    return open_bound_patiently(SOCK_STREAM, INADDR_ANY, port, 500, stop_requested);
+}
+
+SOCKET sock_listen_loopback(unsigned port, const std::function<bool()>& stop_requested) {
+    return open_bound_patiently(SOCK_STREAM, INADDR_LOOPBACK, port, 5, stop_requested);
+}
+
+SOCKET sock_udp_bind(unsigned port, const std::function<bool()>& stop_requested) {
+    return open_bound_patiently(SOCK_DGRAM, INADDR_ANY, port, 0, stop_requested);
+}
 
 SOCKET sock_accept(SOCKET listener, std::string* peer) {
     sockaddr_in address{};

@@ -3,6 +3,7 @@
 
 #include <winsock2.h>
 
+#include <functional>
 #include <string>
 
 namespace vemo::agent {
@@ -18,9 +19,11 @@ int sock_wait_readable(SOCKET socket, int seconds);
 int sock_resolve(const std::string& host, std::string& address);
 // Shuts the send side down, then closes.
 int sock_close(SOCKET socket);
-SOCKET sock_listen_any(unsigned port);
-SOCKET sock_listen_loopback(unsigned port);
-SOCKET sock_udp_bind(unsigned port);
+// While the port is refused they try again, as base's open_listener_patiently, until `stop_requested`; the first
+// refusal is logged.
+SOCKET sock_listen_any(unsigned port, const std::function<bool()>& stop_requested);
+SOCKET sock_listen_loopback(unsigned port, const std::function<bool()>& stop_requested);
+SOCKET sock_udp_bind(unsigned port, const std::function<bool()>& stop_requested);
 // The new connection or INVALID_SOCKET; `peer` takes the dotted address when given.
 SOCKET sock_accept(SOCKET listener, std::string* peer);
 // 1 when the blank went out, else 0.

@@ -139,18 +139,19 @@ int agent_main(int count, wchar_t** arguments) {
 
 int agent_service_loop(AgentService& service, HANDLE pipe) {
     agent_config& config = *service.config;
-    const SOCKET agent_listener = sock_listen_any(config.agent_port);
+    const auto stop_requested = [&service] { return stopping(service); };
+    const SOCKET agent_listener = sock_listen_any(config.agent_port, stop_requested);
     if (agent_listener == INVALID_SOCKET) {
         xplogErrA("Unable to create socket\n");
         return -1;
     }
     std::string hardware_address = get_management_mac();
-    const SOCKET local_listener = sock_listen_loopback(config.local_port);
+    const SOCKET local_listener = sock_listen_loopback(config.local_port, stop_requested);
     if (local_listener == INVALID_SOCKET) {
         xplogErrA("Unable to create local command socket\n");
         return -1;
     }
-    const SOCKET info_socket = sock_udp_bind(config.agent_port);
+    const SOCKET info_socket = sock_udp_bind(config.agent_port, stop_requested);
     if (info_socket == INVALID_SOCKET) {
         xplogErrA("Unable to create info socket\n");
         return -1;

@@ -1,7 +1,8 @@
 // The C interface of the setup store. C++ programs use cfgstore/client/session.h instead.
 //
 // Every call sends one request and reads its whole reply. A session belongs to one thread at a time. While a
-// read-write session is open the daemon accepts nobody else, so keep it short and open no second one meanwhile.
+// read-write session is open no other read-write session is served, so keep it short and open no second one
+// meanwhile; read-only sessions are served beside it and see only what has been committed.
 #pragma once
 
 #include <stddef.h>

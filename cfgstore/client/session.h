@@ -7,8 +7,9 @@
 //     cfg::Transaction change;
 //     if (change.set("userinterface.language", "de_DE") && change.commit()) ...
 //
-// A narrow path reads UTF-8 text, a wide path wide text. While a Transaction lives the daemon accepts no other
-// connection: keep it short, and read through it rather than through a new Session.
+// A narrow path reads UTF-8 text, a wide path wide text. While a Transaction lives no other one is served: keep it
+// short. A Session reads beside it, but only what has been committed; the Transaction's new instances show through
+// the Transaction alone.
 #pragma once
 
 #include <cstdlib>

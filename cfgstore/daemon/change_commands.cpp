@@ -115,6 +115,7 @@ std::string tran_discard(const Request& request) {
 
 std::string tran_commit(const Request& request) {
     const auto unsaved = commit(request.session.store.lock().tree, request.session);
+    request.session.store.host().after_commit();
     const std::string id = std::exchange(request.session.transaction_id, {});
     if (!unsaved) return ack(id);
     return nak(*unsaved == Layer::local ? "Cannot write local profile" : "Cannot write group profile");

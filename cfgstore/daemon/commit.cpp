@@ -144,7 +144,8 @@ void drop_pending_values(NodeList& tree) {
     for (setup_node& node : tree) {
         drop_pending_values(node.children);
         node.pending = {};
-        node.change = {.removed = node.change.created};
+        // What the transaction made goes again, so that its end leaves the tree as the readers saw it.
+        node.change = {.removed = node.change.created || node.change.made};
     }
     tree.delete_removed_nodes();
 }

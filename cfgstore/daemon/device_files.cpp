@@ -1,6 +1,9 @@
 #include "cfgstore/daemon/device_files.h"
 
+#include <utility>
+
 #include "base/com.h"
+#include "base/command_line.h"
 #include "base/encoding.h"
 #include "base/files.h"
 #include "base/process.h"
@@ -16,7 +19,8 @@ constexpr wchar_t kDeviceFolder[] = L"/wfs";
 constexpr wchar_t kKeymapFile[] = L"/wfs/syskeymap";
 constexpr wchar_t kPasswordFile[] = L"/wfs/systemkey";
 constexpr wchar_t kChecksumFile[] = L"/wfs/systemmd5";
-constexpr wchar_t kChecksumCommand[] = L"md5sum /wfs/systemkey > /wfs/systemmd5";
+// The checksum of 13 characters takes no time; a tool that hangs is ended after this.
+constexpr DWORD kChecksumPatienceMs = 15'000;
 
 bool replace_private_file(const std::wstring& path, std::string_view content) {
     SecurityAttributes security(kAdministratorsOnly);
@@ -103,13 +107,32 @@ void DeviceFiles::save_keymap(std::string_view layout) {
 }
 
 void DeviceFiles::save_system_password(std::string_view password) {
-    // The redirection keeps the access list of a file that is already there.
     if (!is_device_folder_trusted()) return;
-    if (!replace_private_file(kPasswordFile, password) || !replace_private_file(kChecksumFile, "")) return;
-    const std::wstring interpreter = environment_variable(L"ComSpec").value_or(L"cmd.exe");
-    const std::optional<DWORD> exit_code = run_process(L"\"" + interpreter + L"\" /c " + kChecksumCommand);
+    checksum_due_ = replace_private_file(kPasswordFile, password) && replace_private_file(kChecksumFile, "");
+}
+
+void DeviceFiles::after_commit() {
+    if (std::exchange(checksum_due_, false)) write_password_checksum();
+}
+
+// The tool writes into the private file made for it, which keeps its access list.
+void DeviceFiles::write_password_checksum() const {
+    const UniqueHandle output(
+        CreateFileW(kChecksumFile, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Without a console of its own: its host would hold the file a moment beyond the tool's end.
+    ProcessOptions options{.flags = DETACHED_PROCESS, .output_file = output.get()};
+    const std::optional<Process> tool =
+        output && !paths_.checksum_tool.empty()
+            ? Process::start(command_line(paths_.checksum_tool, {kPasswordFile}), options)
+            : std::nullopt;
+    if (!tool) {
+        xplogErrA("Warning: Can not start the checksum command (Code: %lu)\n", GetLastError());
+        return;
+    }
+    const std::optional<DWORD> exit_code = tool->wait(kChecksumPatienceMs);
     if (!exit_code) {
-        xplogErrA("Warning: Can not start the checksum command\n");
+        tool->terminate();
+        xplogErrA("Warning: The checksum command did not end in time and was stopped\n");
     } else if (*exit_code != 0) {
         xplogErrA("Warning: The checksum command failed (exit code %lu)\n", *exit_code);
     }

@@ -11,6 +11,7 @@ struct StorePaths {
     std::wstring definition;
     PerLayer<std::wstring> profiles;  // of the saved layers; an empty one is neither read nor written
     std::wstring action_folder;
+    std::wstring checksum_tool;  // of the system password
 };
 
 class DeviceFiles final : public StoreHost {
@@ -30,12 +31,15 @@ public:
     void save_keymap(std::string_view layout) override;
     void save_system_password(std::string_view password) override;
     void remove_system_password() override;
+    void after_commit() override;
 
 private:
     bool rescue_damaged_profile(Layer layer);
+    void write_password_checksum() const;
 
     StorePaths paths_;
     PerLayer<bool> awaits_rescue_;
+    bool checksum_due_ = false;
 };
 
 }  // namespace vemo::cfgstore

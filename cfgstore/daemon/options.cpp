@@ -120,6 +120,7 @@ std::optional<Configuration> read_configuration(const Options& options) {
         paths.profiles[Layer::group] = locate_file(*settings, kGroupProfile);
     }
     paths.action_folder = path_of(L"z_cfgstored_path", L"Z:\\cfgstored");
+    paths.checksum_tool = path_of(L"md5sum_exe");
     return Configuration{paths, first_port(*settings)};
 }
 

@@ -17,9 +17,10 @@ namespace {
 
 constexpr long kFailure = -1;
 constexpr int kBacklog = 10;
-constexpr int kOpenAttempts = 10;
 constexpr long kStopCheckMicroseconds = 250'000;
 constexpr DWORD kPauseAfterFailureMs = 10;
+// A client that takes no reply for this long has gone; the agent gives its peers as long.
+constexpr int kSendPatienceMs = 30'000;
 
 int descriptor_of(const UniqueSocket& socket) { return static_cast<int>(socket.get()); }
 
@@ -54,30 +55,40 @@ public:
         }
         return uio_get_byte(stream_);
     }
-    bool send(std::string_view reply) override { return cfg::send_text(stream_, reply); }
+    bool send(std::string_view reply) override {
+        unsent_ = !cfg::send_text(stream_, reply);
+        return !unsent_;
+    }
+
+    // A reply could not be sent, within the patience given.
+    [[nodiscard]] bool unsent() const { return unsent_; }
 
 private:
     uio_t* stream_;
     SOCKET socket_;
     const std::atomic<bool>* stopping_;
+    bool unsent_ = false;
 };
 
-void serve_on(SOCKET client, Store& store, Access access, const std::atomic<bool>* stopping = nullptr) {
+// Returns false when the client took a reply too long, or not at all: it has gone, and waits for nothing more.
+bool serve_on(SOCKET client, Store& store, Access access, const std::atomic<bool>* stopping = nullptr) {
     // A reply is flushed when it is complete; its last piece should not wait for an acknowledgement.
     const BOOL on = TRUE;
     setsockopt(client, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+    icnet_socket_set_write_timeout(static_cast<int>(client), kSendPatienceMs);
 
-    if (const cfg::UniqueStream stream{uio_new_socket(static_cast<int>(client), cfg::kReadAndWrite)}) {
-        SocketConnection connection(stream.get(), client, stopping);
-        guarded([&] { dispatch_connection(connection, store, access); });
-    } else {
+    const cfg::UniqueStream stream{uio_new_socket(static_cast<int>(client), cfg::kReadAndWrite)};
+    if (!stream) {
         xplogErrA("Error: Not enough memory.\n");
+        return true;
     }
+    SocketConnection connection(stream.get(), client, stopping);
+    guarded([&] { dispatch_connection(connection, store, access); });
+    return !connection.unsent();
 }
 
 void serve_connection(UniqueSocket client, Store& store, Access access) {
-    serve_on(client.get(), store, access);
-    icnet_socket_close(static_cast<int>(client.release()));
+    if (serve_on(client.get(), store, access)) icnet_socket_close(static_cast<int>(client.release()));
 }
 
 // Each read-only client has a thread of its own, so that one that stalls holds nobody else up.
@@ -88,15 +99,11 @@ void serve_readonly_connection(UniqueSocket client, const std::shared_ptr<Store>
         xplogErrA("Could not start thread: %ld\n.", static_cast<long>(GetLastError()));
 }
 
-UniqueSocket listen_on(int port) { return UniqueSocket(icnet_open_server_port(port, true, kBacklog)); }
-
-UniqueSocket listen_persistently_on(int port) {
-    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        if (UniqueSocket listener = listen_on(port)) return listener;
-        xplogErrA("Trouble opening socket. Try again. (Code: %ld)", kFailure);
-    }
-    xplogErrA("Trouble opening socket. Cfgstored not running!");
-    return {};
+// Empty after a stop, or when the port stayed refused for as long as a connection of a former run can hold it.
+UniqueSocket listen_patiently_on(int port, const std::function<bool()>& stop_requested, const char* refused) {
+    return UniqueSocket(open_listener_patiently(
+        [port] { return static_cast<SOCKET>(icnet_open_server_port(port, true, kBacklog)); }, stop_requested,
+        [refused] { xplogErrA("%s. Try again. (Code: %ld)", refused, kFailure); }));
 }
 
 UniqueSocket accept_on(const UniqueSocket& listener) {
@@ -111,7 +118,8 @@ public:
         : listener_(listener), store_(std::move(store)), thread_(start_thread([this] { run(); })) {}
     WriterLine(const WriterLine&) = delete;
     WriterLine& operator=(const WriterLine&) = delete;
-    // Ends the connection being served at its next read, and waits for the thread.
+    // Ends the connection being served at its next read, or once a reply that its client does not take has run out
+    // of patience, and waits for the thread.
     ~WriterLine() {
         stopping_ = true;
         join_thread(thread_);
@@ -128,9 +136,9 @@ private:
     }
 
     void serve(SOCKET client) {
-        serve_on(client, *store_, Access::change, &stopping_);
+        const bool took_replies = serve_on(client, *store_, Access::change, &stopping_);
         // The graceful close: the client may finish sending, but not past a stop.
-        if (stopping_ || shutdown(client, SD_SEND) != 0) return;
+        if (!took_replies || stopping_ || shutdown(client, SD_SEND) != 0) return;
         char dropped[512];
         while (!stopping_) {
             if (wait_readable(client) != 0 && recv(client, dropped, sizeof dropped, 0) <= 0) return;
@@ -146,11 +154,14 @@ private:
 }  // namespace
 
 void serve_ports(const std::shared_ptr<Store>& store, int port, const std::function<bool()>& stop_requested) {
-    const UniqueSocket read_write = listen_persistently_on(port);
-    if (!read_write) return;
-    const UniqueSocket read_only = listen_on(port + 1);
+    const UniqueSocket read_write = listen_patiently_on(port, stop_requested, "Trouble opening socket");
+    if (!read_write) {
+        if (!stop_requested()) xplogErrA("Trouble opening socket. Cfgstored not running!");
+        return;
+    }
+    const UniqueSocket read_only = listen_patiently_on(port + 1, stop_requested, "Trouble opening get socket");
     if (!read_only) {
-        xplogErrA("Trouble opening get socket (Code: %ld)", kFailure);
+        if (!stop_requested()) xplogErrA("Trouble opening get socket (Code: %ld)", kFailure);
         return;
     }
     const WriterLine writers(read_write, store);

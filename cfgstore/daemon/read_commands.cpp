@@ -32,7 +32,7 @@ std::string cmd_get(const Request& request) {
     const ClassPath path = parse_classpath(dotted).value_or(ClassPath());
 
     const auto [lock, tree] = request.session.store.lock();
-    const setup_node* node = resolve_classpath(tree, path);
+    const setup_node* node = resolve_classpath(tree, path, request.session.view());
     if (!node || !effective_value(*node)) node = resolve_template_path(tree, path);
     if (!node) return undefined(dotted, "No value available");
 
@@ -51,7 +51,7 @@ std::string cmd_vget(const Request& request) {
     if (entry.empty()) return nak("Entryname is missing");
 
     const auto [lock, tree] = request.session.store.lock();
-    const setup_node* exact = resolve_classpath(tree, *path);
+    const setup_node* exact = resolve_classpath(tree, *path, request.session.view());
     if (const std::string* value = exact ? find_entry(*exact, entry) : nullptr) return ack(*value);
 
     const setup_node* pattern = resolve_template_path(tree, *path);
@@ -64,10 +64,12 @@ std::string cmd_numinstances(const Request& request) {
     const std::string dotted = read_only_argument(request.arguments, "Usage: numinstances classpath");
     if (!is_template_name(dotted)) return nak("Class is no template class");
 
+    const View view = request.session.view();
     const auto [lock, tree] = request.session.store.lock();
-    const auto [siblings, template_class] = locate(tree, dotted);
+    const auto [siblings, template_class] = locate(tree, dotted, view);
     if (!template_class) return undefined(dotted, "Class not found");
-    return ack(std::to_string(count_instances(*siblings, *template_class, request.session.store.counted_instances())));
+    const InstanceScope scope = request.session.store.counted_instances(view);
+    return ack(std::to_string(count_instances(*siblings, *template_class, scope)));
 }
 
 std::string cmd_getinstancenr(const Request& request) {
@@ -79,10 +81,11 @@ std::string cmd_getinstancenr(const Request& request) {
     const std::string uuid = arguments.read_last_word(kMaxIdLength, "Unknown UUID");
     if (uuid.empty()) return nak("UUID is missing");
 
+    const View view = request.session.view();
     const auto [lock, tree] = request.session.store.lock();
-    const auto [siblings, template_class] = locate(tree, dotted);
+    const auto [siblings, template_class] = locate(tree, dotted, view);
     if (!template_class) return undefined(dotted, "Template class not found");
-    const setup_node* instance = find_instance_by_uuid(*siblings, *template_class, uuid);
+    const setup_node* instance = find_instance_by_uuid(*siblings, *template_class, uuid, view);
     return instance ? ack(instance_number(*instance)) : nak("Unknown UUID");
 }
 

@@ -24,6 +24,8 @@ public:
     virtual void save_keymap(std::string_view layout) = 0;
     virtual void save_system_password(std::string_view password) = 0;
     virtual void remove_system_password() = 0;
+    // Runs, once the tree lock is given back, what a commit left that takes time: no reader waits for it.
+    virtual void after_commit() = 0;
 };
 
 // Thrown at a connection that outlives the service.
@@ -53,8 +55,9 @@ public:
 
     // In emergency mode the store answers from the definition alone.
     [[nodiscard]] bool emergency() const { return emergency_; }
-    [[nodiscard]] InstanceScope counted_instances() const {
-        return emergency_ ? InstanceScope::from_definition : InstanceScope::all;
+    [[nodiscard]] InstanceScope counted_instances(View view = View::working) const {
+        if (emergency_) return InstanceScope::from_definition;
+        return view == View::committed ? InstanceScope::committed : InstanceScope::all;
     }
 
 private:
@@ -74,6 +77,9 @@ struct store_session {
     Access access;
     std::string transaction_id;     // empty while no transaction is open
     bool sets_saved_layer = false;  // the transaction has addressed a saved layer, with or without effect
+
+    // A reader never sees what a transaction has not committed yet; the writer sees its own work.
+    [[nodiscard]] View view() const { return access == Access::read ? View::committed : View::working; }
 };
 
 }  // namespace vemo::cfgstore

@@ -11,20 +11,20 @@ namespace {
 
 enum class Instances { themselves, as_their_template };
 
-setup_node* walk(const NodeList& tree, ClassPathView path, Instances instances) {
+setup_node* walk(const NodeList& tree, ClassPathView path, Instances instances, View view = View::working) {
     setup_node* node = nullptr;
     for (const std::string& component : path) {
         node = (node ? node->children : tree).find(component);
-        if (!node) return nullptr;
+        if (!node || !shows(view, *node)) return nullptr;
         if (instances == Instances::as_their_template && node->template_link) node = node->template_link;
     }
     return node;
 }
 
 // The list in which the path's last component belongs; null when the parent does not exist.
-NodeList* sibling_list(NodeList& tree, ClassPathView path) {
+NodeList* sibling_list(NodeList& tree, ClassPathView path, View view = View::working) {
     if (path.size() <= 1) return &tree;
-    setup_node* parent = resolve_classpath(tree, path.first(path.size() - 1));
+    setup_node* parent = resolve_classpath(tree, path.first(path.size() - 1), view);
     return parent ? &parent->children : nullptr;
 }
 
@@ -36,22 +36,22 @@ std::string numbered_name(const NodeList& siblings, std::string_view prefix) {
 
 }  // namespace
 
-setup_node* resolve_classpath(const NodeList& tree, ClassPathView path) {
-    return walk(tree, path, Instances::themselves);
+setup_node* resolve_classpath(const NodeList& tree, ClassPathView path, View view) {
+    return walk(tree, path, Instances::themselves, view);
 }
 
-setup_node* resolve_classpath(const NodeList& tree, std::string_view dotted) {
+setup_node* resolve_classpath(const NodeList& tree, std::string_view dotted, View view) {
     const auto path = parse_classpath(dotted);
-    return path ? resolve_classpath(tree, *path) : nullptr;
+    return path ? resolve_classpath(tree, *path, view) : nullptr;
 }
 
 setup_node* resolve_via_templates(const NodeList& tree, ClassPathView path) {
     return walk(tree, path, Instances::as_their_template);
 }
 
-Location locate(NodeList& tree, std::string_view dotted) {
+Location locate(NodeList& tree, std::string_view dotted, View view) {
     const ClassPath path = parse_classpath(dotted).value_or(ClassPath());
-    return {sibling_list(tree, path), resolve_classpath(tree, path)};
+    return {sibling_list(tree, path, view), resolve_classpath(tree, path, view)};
 }
 
 ClassPath template_classpath(const NodeList& tree, ClassPathView path) {

@@ -7,8 +7,8 @@
 namespace vemo::cfgstore {
 
 // The node of exactly this path, or null.
-[[nodiscard]] setup_node* resolve_classpath(const NodeList& tree, ClassPathView path);
-[[nodiscard]] setup_node* resolve_classpath(const NodeList& tree, std::string_view dotted);
+[[nodiscard]] setup_node* resolve_classpath(const NodeList& tree, ClassPathView path, View view = View::working);
+[[nodiscard]] setup_node* resolve_classpath(const NodeList& tree, std::string_view dotted, View view = View::working);
 // Like resolve_classpath, but every instance on the way stands for its template.
 [[nodiscard]] setup_node* resolve_via_templates(const NodeList& tree, ClassPathView path);
 
@@ -18,10 +18,11 @@ struct Location {
 };
 
 // The node of exactly this path and the list that holds it; the node is null when there is none.
-[[nodiscard]] Location locate(NodeList& tree, std::string_view dotted);
+[[nodiscard]] Location locate(NodeList& tree, std::string_view dotted, View view = View::working);
 
 // The path with every instance name replaced by its template's name, whether or not the instance exists.
-// It ends with the first component that names nothing.
+// It ends with the first component that names nothing. A transaction makes no node that such a path names, so
+// every view sees the same.
 [[nodiscard]] ClassPath template_classpath(const NodeList& tree, ClassPathView path);
 [[nodiscard]] setup_node* resolve_template_path(const NodeList& tree, ClassPathView path);
 

@@ -12,7 +12,16 @@ namespace {
 constexpr std::string_view kUuid = "uuid";
 
 bool is_instance_of(const setup_node& node, const setup_node& template_class, InstanceScope scope) {
-    return node.template_link == &template_class && (scope == InstanceScope::all || !node.added);
+    if (node.template_link != &template_class) return false;
+    switch (scope) {
+        case InstanceScope::all:
+            return true;
+        case InstanceScope::committed:
+            return !node.change.created;
+        case InstanceScope::from_definition:
+            return !node.added;
+    }
+    return false;
 }
 
 std::vector<setup_node*> instances_by_number(NodeList& siblings, const setup_node& template_class,
@@ -58,10 +67,10 @@ std::size_t count_instances(const NodeList& siblings, const setup_node& template
 }
 
 const setup_node* find_instance_by_uuid(const NodeList& siblings, const setup_node& template_class,
-                                        std::string_view uuid) {
+                                        std::string_view uuid, View view) {
     const auto matches = [uuid](const Text& value) { return value && *value == uuid; };
     for (const setup_node& node : siblings) {
-        if (node.template_link != &template_class) continue;
+        if (node.template_link != &template_class || !shows(view, node)) continue;
         const setup_node* child = node.children.find(kUuid);
         if (child && std::ranges::any_of(child->committed.items, matches)) return &node;
     }
@@ -83,6 +92,7 @@ void materialize_instance_path(NodeList& tree, ClassPathView exact, ClassPathVie
         ClassPath path(exact.begin(), exact.begin() + static_cast<std::ptrdiff_t>(depth));
         const auto [node, created] = add_class(tree, path, true);
         if (!created) continue;
+        node->change.made = true;
         node->runtime = pattern->runtime;
         node->bkonly = pattern->bkonly;
         node->instance_layer = instance->added ? layer : Layer::local;

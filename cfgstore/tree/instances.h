@@ -8,7 +8,8 @@
 
 namespace vemo::cfgstore {
 
-enum class InstanceScope { all, from_definition };
+// `committed` leaves out the instances that the open transaction created.
+enum class InstanceScope { all, committed, from_definition };
 enum class TemplateScope { all, with_added_instances };
 
 // Makes a new GUID in its braced upper-case form.
@@ -24,10 +25,10 @@ setup_node& add_uuid(setup_node& instance, std::string_view guid);
 [[nodiscard]] std::size_t count_instances(const NodeList& siblings, const setup_node& template_class,
                                           InstanceScope scope);
 [[nodiscard]] const setup_node* find_instance_by_uuid(const NodeList& siblings, const setup_node& template_class,
-                                                      std::string_view uuid);
+                                                      std::string_view uuid, View view = View::working);
 
-// Creates the nodes of `exact` that are missing below its instance, after the pattern of the template.
-// Nothing is created when the instance does not exist.
+// Creates the nodes of `exact` that are missing below its instance, after the pattern of the template, as made by
+// the open transaction. Nothing is created when the instance does not exist.
 void materialize_instance_path(NodeList& tree, ClassPathView exact, ClassPathView template_path, Layer layer);
 
 // The passes below work on every depth of the tree.

@@ -162,6 +162,10 @@ void set_attribute(setup_node& node, std::string_view name, std::string_view val
     }
 }
 
+bool has_shown_children(const setup_node& node, View view) {
+    return std::ranges::any_of(node.children, [view](const setup_node& child) { return shows(view, child); });
+}
+
 const std::string* default_value(const setup_node& node) { return find_attribute(node, "defaultvalue"); }
 
 const std::string* effective_value(const setup_node& node) {

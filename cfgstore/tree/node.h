@@ -43,7 +43,8 @@ struct setup_attribute {
 
 // What the open transaction has done to a node; all false outside a transaction.
 struct ChangeFlags {
-    bool created = false;
+    bool created = false;  // an instance
+    bool made = false;     // a node that a set made below an instance
     bool removed = false;
     PerLayer<bool> changed;  // the pending value, even a null one, replaces the committed one
     PerLayer<bool> cleared;  // a clean-up empties the layer
@@ -137,6 +138,15 @@ struct setup_node {
     Layer instance_layer = Layer::local;
     std::vector<setup_attribute> attributes;  // holds no spare room
 };
+
+// What a connection sees of the tree: the writer's the nodes that its open transaction made as well, a reader's only
+// what the last commit left.
+enum class View : std::uint8_t { working, committed };
+
+[[nodiscard]] inline bool shows(View view, const setup_node& node) {
+    return view == View::working || !(node.change.created || node.change.made);
+}
+[[nodiscard]] bool has_shown_children(const setup_node& node, View view);
 
 // The attribute's value, or null.
 [[nodiscard]] const std::string* find_attribute(const setup_node& node, std::string_view name);

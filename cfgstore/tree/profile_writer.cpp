@@ -50,18 +50,19 @@ void write_list(TextWriter& out, const NodeList& list, Layer layer) {
 
 }  // namespace
 
-bool is_empty_instance(const setup_node& node) {
-    return is_added_instance(node) && node.children.empty() && !effective_value(node);
+bool is_empty_instance(const setup_node& node, View view) {
+    return is_added_instance(node) && !has_shown_children(node, view) && !effective_value(node);
 }
 
-bool has_layer_content(const setup_node& node, Layer layer) {
-    return is_empty_instance(node) || (is_added_instance(node) && node.instance_layer == layer) ||
-           saved_value(node, layer) || has_layer_content(node.children, layer);
+bool has_layer_content(const setup_node& node, Layer layer, View view) {
+    if (!shows(view, node)) return false;
+    return is_empty_instance(node, view) || (is_added_instance(node) && node.instance_layer == layer) ||
+           saved_value(node, layer) || has_layer_content(node.children, layer, view);
 }
 
-bool has_layer_content(const NodeList& list, Layer layer) {
+bool has_layer_content(const NodeList& list, Layer layer, View view) {
     return std::any_of(list.begin(), list.end(),
-                       [layer](const setup_node& node) { return has_layer_content(node, layer); });
+                       [layer, view](const setup_node& node) { return has_layer_content(node, layer, view); });
 }
 
 std::string write_profile(const NodeList& tree, Layer layer) {

@@ -252,28 +252,51 @@ def test_installation(device):
     assert device.run("cfgstored", "-install").returncode == 1
 
 
-def test_a_taken_port_stops_the_service(device):
+def test_a_refused_port_is_tried_again_until_it_is_free_or_a_stop(device):
+    # A connection of a former run holds a port in the same way, only that Wine does not.
+    for port, refusal in ((READ_WRITE, "Trouble opening socket. Try again."),
+                          (READ_ONLY, "Trouble opening get socket. Try again.")):
+        with socket.create_server(("127.0.0.1", port)):
+            start(device)
+            device.wait_for_log(refusal)
+        assert ask("get net.host") == "box" and device.log.count(refusal) == 1
+        assert stop(device) == 1
     with socket.create_server(("127.0.0.1", READ_WRITE)):
-        api = device.probe.advapi32
-        api.StartServiceW(api.OpenServiceW(api.OpenSCManagerW(None, None, 1).pointer, "cfgstored", 0x10).pointer, 0, None)
-        device.wait_for_log("Cfgstored not running!")
-    assert device.log.count("Try again.") == 10
-    device.service("cfgstored").wait_for("stopped")
+        start(device)
+        wait_until(lambda: device.log.count("Trouble opening socket. Try again.") == 2, "the refusal")
+        assert stop(device) == 1
+    assert "not running" not in device.log
 
 
 def test_keymap_and_password_files(device):
     folder = device.path(r"C:\wfs")
     folder.mkdir(exist_ok=True)
-    md5sum = device.double("md5sum", output="the checksum")
+    md5sum = device.double("md5sum_exe", output="the checksum")
     start(device)
     transact("set userinterface.keyboard.layout <de>", "set userinterface.user0.password <1234567890123>",
              "set userinterface.user0.password_enabled <true>")
-    assert [call.arguments for call in md5sum.calls] == [["/wfs/systemkey"]]
+    assert [call.command_line for call in md5sum.calls] == [r"C:\VEMO\tools\md5sum.exe /wfs/systemkey"]
     assert {file.name: file.read_text() for file in folder.iterdir()} == \
         {"syskeymap": "de", "systemkey": "1234567890123", "systemmd5": "the checksum"}
 
     transact("resetvalue userinterface.user0.password_enabled")
     assert [file.name for file in folder.iterdir()] == ["syskeymap"]
+
+
+def test_a_checksum_tool_that_hangs_holds_up_no_reader_and_is_ended(device):
+    device.path(r"C:\wfs").mkdir(exist_ok=True)
+    md5sum = device.double("md5sum_exe", hold=True)
+    start(device)
+    replies = []
+    committer = threading.Thread(target=lambda: replies.append(transact(
+        "set userinterface.user0.password <1234567890123>", "set userinterface.user0.password_enabled <true>")))
+    committer.start()
+    md5sum.wait_for_calls(1)
+    assert ask("get userinterface.user0.password_enabled") == "true"
+    assert device.processes("md5sum"), "the reader was answered while the tool still ran"
+    committer.join()
+    assert replies == ["1"] and not device.processes("md5sum")
+    assert "The checksum command did not end in time" in device.log
 
 
 def lead_elsewhere(folder):
@@ -297,7 +320,7 @@ def test_a_device_folder_that_others_control_gets_no_file_and_loses_none(device,
     elsewhere = spoil(folder)
     kept = elsewhere / "systemkey"
     kept.write_text("kept")
-    md5sum = device.double("md5sum", output="the checksum")
+    md5sum = device.double("md5sum_exe", output="the checksum")
     start(device)
     transact("set userinterface.keyboard.layout <de>", "set userinterface.user0.password <1234567890123>",
              "set userinterface.user0.password_enabled <true>")
@@ -350,6 +373,41 @@ def test_an_idle_writer_holds_up_neither_readers_nor_a_stop(device):
 
     device.service("cfgstored").start()
     assert ask("get net.host") == "box"
+
+
+def test_a_writer_that_takes_no_reply_is_dropped_in_time_even_at_a_stop(device):
+    # A reply larger than all that the system buffers on its way.
+    start(device, definition=DEFINITION + f"<big>value=<{'x' * 32_000_000}></big>")
+    for stalled in range(2):
+        with connect(READ_WRITE) as deaf:
+            deaf.sendall(b"tran start\nset net.host <never committed> 1\nvlist\n")
+            assert deaf.recv(1, socket.MSG_PEEK), "the replies have begun"
+            if stalled == 0:
+                with Connection(READ_WRITE) as writer:  # served once the stalled one is dropped
+                    assert writer.ask("tran start") == "Transaction ID: 2"
+            else:
+                assert stop(device) == 1
+
+
+def test_readers_see_only_what_is_committed(device):
+    start(device)
+    transact("newinstance <net.dev%>")
+    reads = b"numinstances net.dev%\nget net.dev1.uuid\nnodelist net\nnodelist net.dev0\nvlist\nexit\n"
+    committed = exchange(READ_ONLY, reads)
+    with connect(READ_WRITE) as writer:
+        replies = writer.makefile("rb")
+        writer.sendall(b"tran start\n")
+        transaction = replies.readline().split()[-1].rstrip(b">")
+        for request in (b"newinstance <net.dev%>", b"set net.dev0.ip <1.2.3.4>", b"delinstance <net.dev0>"):
+            writer.sendall(b"%b %b\n" % (request, transaction))
+            assert replies.readline().startswith(b"ACK"), request
+        writer.sendall(b"numinstances net.dev%\n")
+        assert replies.readline() == b"ACK <2>\n", "the writer sees its own new instance"
+
+        assert exchange(READ_ONLY, reads) == committed
+        writer.sendall(b"tran discard %b\n" % transaction)
+        assert replies.readline().startswith(b"ACK")
+        assert exchange(READ_ONLY, reads) == committed
 
 
 @pytest.mark.timeout(900)

@@ -22,6 +22,7 @@ struct MemoryHost final : StoreHost {
     void save_keymap(std::string_view layout) override { files["keymap"] = layout; }
     void save_system_password(std::string_view password) override { files["password"] = password; }
     void remove_system_password() override { files.erase("password"); }
+    void after_commit() override {}
 };
 
 inline void define(Store& store, std::string_view definition) {

@@ -131,6 +131,58 @@ TEST_F(Requests, NoneIsAnsweredOnceTheStoreIsClosed) {
     EXPECT_EQ(ask("get net.host"), "");
 }
 
+// Serves the writer's requests and, once they are answered and its connection still holds their transaction,
+// calls `meanwhile`. Returns the writer's replies.
+std::string while_writing(Store& store, std::string_view requests, const std::function<void()>& meanwhile) {
+    struct Writer final : Connection {
+        Writer(std::string_view text, const std::function<void()>& idle) : input(text), meanwhile(idle) {}
+        int next_byte() override {
+            const int byte = input.next_byte();
+            if (byte < 0 && meanwhile) std::exchange(meanwhile, nullptr)();
+            return byte;
+        }
+        bool send(std::string_view reply) override {
+            replies += reply;
+            return true;
+        }
+
+        TextSource input;
+        std::function<void()> meanwhile;
+        std::string replies;
+    } writer(requests, meanwhile);
+    dispatch_connection(writer, store, Access::change);
+    return writer.replies;
+}
+
+TEST_F(Requests, ReadersSeeOnlyWhatIsCommitted) {
+    transact({"newinstance <net.dev%>", "newinstance <net.dev%>"});
+    const std::string reads =
+        "numinstances net.dev%\nget net.dev2.uuid\nvget net.dev2.uuid.value\n"
+        "getinstancenr net.dev% 7b30303030303030332d303030302d30\nnodelist net\n"
+        "nodelist net.dev0\nlist\nsuperclasses net.dev0\nvlist\nshortvlist\nactivevlist\n"
+        "valuelist\nvaluelist net.dev0\n";
+    const std::string committed = converse(store, reads, Access::read);
+    // A new instance, a node made below a committed one, a removal and a clean-up, none of them committed.
+    const auto work = [](const std::string& id) {
+        return "tran start\nnewinstance <net.dev%> " + id + "\nset net.dev0.ip <1.2.3.4> " + id +
+               "\nset net.dev0.title <T> " + id + "\ndelinstance <net.dev1> " + id + "\ngroupsettingscleanup " + id +
+               "\n";
+    };
+
+    std::string seen;
+    const std::string own = while_writing(store, work("2") + "numinstances net.dev%\nnodelist net.dev0\n",
+                                          [&] { seen = converse(store, reads, Access::read); });
+    EXPECT_EQ(seen, committed);
+    EXPECT_THAT(own, testing::EndsWith("ACK <3>\nACK <vlist>title ip uuid  </vlist>\n"));
+    EXPECT_EQ(converse(store, reads, Access::read), committed) << "the end of the writer's connection";
+
+    while_writing(store, work("3") + "tran discard 3\n", [] {});
+    EXPECT_EQ(converse(store, reads, Access::read), committed) << "a discard";
+    while_writing(store, work("4") + "tran commit 4\n", [] {});
+    EXPECT_THAT(converse(store, "numinstances net.dev%\nnodelist net.dev0\n", Access::read),
+                "ACK <2>\nACK <vlist>title ip uuid  </vlist>\n");
+}
+
 TEST(Lists, HaveTheirFormats) {
     MemoryHost host;
     Store store(host, false);

@@ -7,7 +7,8 @@ import pytest
 from harness import wait_until
 from harness.layout import SYSTEM32
 
-from harness.management_server import AGENT_PORT, ManagementServer, discover, parse, tree, wait_for_agent
+from harness.management_server import (AGENT_PORT, ManagementServer, discover, local_command, parse, tree,
+                                       wait_for_agent)
 from harness.network import ADDRESS
 
 pytestmark = pytest.mark.device(services=["cfgstored", "rmagent_service"])
@@ -144,6 +145,24 @@ def test_stops_and_starts_again(agent):
     # A datagram that comes before the socket is bound is lost, as on any network.
     wait_until(lambda: discover(agent, timeout=2), "the agent to answer again")
     assert ManagementServer(agent, trust=False).command("update_firmware").response == "Warning: Command not supported"
+
+
+def test_a_refused_port_is_tried_again_until_it_is_free(agent):
+    service = agent.service("rmagent_service")
+    service.stop()
+    wait_until(lambda: not agent.processes("fleet_agent"), "the service's process to end")
+    with socket.create_server(("127.0.0.1", 30006)):
+        service.start()
+        agent.wait_for_log("Couldn't bind socket to port 30006, trying again")
+
+    def answer():
+        try:
+            return local_command({"command.action": "update_firmware"})
+        except ConnectionRefusedError:
+            return None
+
+    assert wait_until(answer, "the local port") == "Warning: Command not supported"
+    assert agent.log.count("Couldn't bind socket") == 1 and "Unable to create" not in agent.log
 
 
 def test_a_stranger_on_the_hand_off_pipe_gets_no_socket(agent):
