@@ -55,6 +55,15 @@ def test_a_removed_device_leaves_no_process_unreaped():
     assert probes
 
 
+def test_a_64_bit_program_has_its_heap_just_above_wines_loader(device):
+    """Wine makes room for the shared user data at 0x7ffe0000 only once its loader runs, and a heap that lay there
+    would end the program at its start; so the devices' programs run at fixed addresses."""
+    mappings = [line.split() for line in Path(f"/proc/{device.probe.companion.host_process_id}/maps").open()]
+    loader_end = max(int(fields[0].split("-")[1], 16) for fields in mappings if fields[-1].endswith("/wine64"))
+    heap = next(int(fields[0].split("-")[0], 16) for fields in mappings if fields[-1] == "[heap]")
+    assert 0 <= heap - loader_end < 1 << 20, hex(heap)
+
+
 def test_a_crash_is_noted(device):
     with pytest.raises(DeviceIsDown):
         Probe(device).ntdll.RtlMoveMemory(8, 16, 4)
