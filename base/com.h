@@ -13,9 +13,11 @@ namespace vemo {
 // COM's start and its object factory, bound at their first call: a program that needs COM for one late task does
 // not load it, and the window libraries with it, before its first line.
 namespace late {
-inline constinit const SystemFunction<decltype(&::CoInitializeEx)> CoInitializeEx{L"ole32.dll", "CoInitializeEx"};
+inline constinit const SystemFunction<decltype(&::CoInitializeEx)> CoInitializeEx{L"ole32.dll", "CoInitializeEx",
+                                                                                  kLastErrorAsHresult};
 inline constinit const SystemFunction<decltype(&::CoUninitialize)> CoUninitialize{L"ole32.dll", "CoUninitialize"};
-inline constinit const SystemFunction<decltype(&::CoCreateInstance)> CoCreateInstance{L"ole32.dll", "CoCreateInstance"};
+inline constinit const SystemFunction<decltype(&::CoCreateInstance)> CoCreateInstance{L"ole32.dll", "CoCreateInstance",
+                                                                                      kLastErrorAsHresult};
 }  // namespace late
 
 using Microsoft::WRL::ComPtr;

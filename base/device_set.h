@@ -1,4 +1,5 @@
-// SetupAPI's sets of devices. Link setupapi.
+// SetupAPI's sets of devices. The functions used here are bound at their first call: the library brings the window
+// libraries with it, which the helper library's users would otherwise load before their first line.
 #pragma once
 
 #include <windows.h>
@@ -10,10 +11,30 @@
 #include <vector>
 
 #include "base/registry.h"
+#include "base/system_library.h"
 
 namespace vemo {
 
-using UniqueDeviceSet = Unique<HDEVINFO, SetupDiDestroyDeviceInfoList>;
+namespace late {
+inline constexpr wchar_t kSetup[] = L"setupapi.dll";
+// Its failure is INVALID_HANDLE_VALUE, which no constant can hold; a UniqueDeviceSet takes null for it alike.
+inline constinit const SystemFunction<decltype(&::SetupDiCreateDeviceInfoList)> SetupDiCreateDeviceInfoList{
+    kSetup, "SetupDiCreateDeviceInfoList", nullptr};
+inline constinit const SystemFunction<decltype(&::SetupDiDestroyDeviceInfoList)> SetupDiDestroyDeviceInfoList{
+    kSetup, "SetupDiDestroyDeviceInfoList", FALSE};
+inline constinit const SystemFunction<decltype(&::SetupDiOpenDeviceInfoW)> SetupDiOpenDeviceInfoW{
+    kSetup, "SetupDiOpenDeviceInfoW", FALSE};
+inline constinit const SystemFunction<decltype(&::SetupDiEnumDeviceInfo)> SetupDiEnumDeviceInfo{
+    kSetup, "SetupDiEnumDeviceInfo", FALSE};
+inline constinit const SystemFunction<decltype(&::SetupDiGetDeviceInstanceIdW)> SetupDiGetDeviceInstanceIdW{
+    kSetup, "SetupDiGetDeviceInstanceIdW", FALSE};
+inline constinit const SystemFunction<decltype(&::SetupDiGetDeviceRegistryPropertyW)> SetupDiGetDeviceRegistryPropertyW{
+    kSetup, "SetupDiGetDeviceRegistryPropertyW", FALSE};
+}  // namespace late
+
+inline BOOL destroy_device_set(HDEVINFO set) { return late::SetupDiDestroyDeviceInfoList(set); }
+
+using UniqueDeviceSet = Unique<HDEVINFO, destroy_device_set>;
 
 // A device in a set, which must outlive it. A read that gives nothing leaves its reason in the last error.
 struct DeviceEntry {
@@ -22,7 +43,7 @@ struct DeviceEntry {
 
     std::optional<std::wstring> instance_id() const {
         wchar_t id[MAX_PATH];
-        if (!SetupDiGetDeviceInstanceIdW(set, &data, id, std::size(id), nullptr)) return std::nullopt;
+        if (!late::SetupDiGetDeviceInstanceIdW(set, &data, id, std::size(id), nullptr)) return std::nullopt;
         return id;
     }
 
@@ -33,7 +54,8 @@ struct DeviceEntry {
         for (DWORD size = 512;;) {
             value.bytes.resize(size);
             auto* const buffer = reinterpret_cast<BYTE*>(value.bytes.data());
-            const bool read = SetupDiGetDeviceRegistryPropertyW(set, &data, which, &value.type, buffer, size, &size);
+            const bool read =
+                late::SetupDiGetDeviceRegistryPropertyW(set, &data, which, &value.type, buffer, size, &size);
             if (!read && GetLastError() == ERROR_INSUFFICIENT_BUFFER && size > value.bytes.size()) {
                 if (copying) *copying = true;
                 continue;
@@ -49,7 +71,7 @@ struct DeviceEntry {
 inline std::vector<DeviceEntry> devices_of(const UniqueDeviceSet& set) {
     std::vector<DeviceEntry> devices;
     DeviceEntry device{set.get()};
-    while (SetupDiEnumDeviceInfo(set.get(), static_cast<DWORD>(devices.size()), &device.data))
+    while (late::SetupDiEnumDeviceInfo(set.get(), static_cast<DWORD>(devices.size()), &device.data))
         devices.push_back(device);
     return devices;
 }

@@ -17,12 +17,36 @@ namespace vemo {
 // the life of the process. Null, with the thread's last error set, when it cannot be loaded.
 HMODULE load_system_library(const wchar_t* name);
 
+// The result type of a system function.
+template <class Function> struct ResultOf;
+template <class Result, class... Args> struct ResultOf<Result(WINAPI*)(Args...)> { using type = Result; };
+
+// What a COM call answers when its function is missing: the last error as an HRESULT.
+struct LastErrorAsHresult {};
+inline constexpr LastErrorAsHresult kLastErrorAsHresult;
+
 // A function of a system library, looked up at its first call and kept from then on. When the library or the
-// function is missing nothing runs: the call returns the result type's failure (null, FALSE or 0, or for an HRESULT
-// the last error as one) and leaves the last error set to why.
+// function is missing nothing runs: the call returns the failure that its binding names, the value that a failed
+// call of the function returns, and leaves the last error set to why. Each binding names its own, since a type says
+// nothing of it: in 32 bits an LRESULT is the same type as an HRESULT.
 template <class Function> class SystemFunction {
+    using Result = typename ResultOf<Function>::type;
+    struct NoResult {};
+    using Failure = std::conditional_t<std::is_void_v<Result>, NoResult, Result>;
+
 public:
-    constexpr SystemFunction(const wchar_t* library, const char* name) : library_(library), name_(name) {}
+    // For a function without a result.
+    constexpr SystemFunction(const wchar_t* library, const char* name) : library_(library), name_(name) {
+        static_assert(std::is_void_v<Result>, "a function with a result names its failure");
+    }
+    constexpr SystemFunction(const wchar_t* library, const char* name, Failure failure)
+        : library_(library), name_(name), failure_(failure) {
+        static_assert(!std::is_void_v<Result>, "a function without a result has no failure");
+    }
+    constexpr SystemFunction(const wchar_t* library, const char* name, LastErrorAsHresult)
+        : library_(library), name_(name), hresult_of_last_error_(true) {
+        static_assert(std::is_same_v<Result, HRESULT>, "only an HRESULT can carry the last error");
+    }
     SystemFunction(const SystemFunction&) = delete;
     SystemFunction& operator=(const SystemFunction&) = delete;
 
@@ -35,21 +59,19 @@ public:
         return function;
     }
 
-    template <class... Args> auto operator()(Args&&... args) const {
-        using Result = decltype(std::declval<Function>()(std::forward<Args>(args)...));
+    template <class... Args> Result operator()(Args&&... args) const {
         if (const Function function = get()) return function(std::forward<Args>(args)...);
-        if constexpr (std::is_void_v<Result>) {
-            return;
-        } else if constexpr (std::is_same_v<Result, HRESULT>) {
-            return HRESULT_FROM_WIN32(GetLastError());
-        } else {
-            return Result{};
+        if constexpr (std::is_same_v<Result, HRESULT>) {
+            if (hresult_of_last_error_) return HRESULT_FROM_WIN32(GetLastError());
         }
+        if constexpr (!std::is_void_v<Result>) return failure_;
     }
 
 private:
     const wchar_t* library_;
     const char* name_;
+    [[no_unique_address]] Failure failure_{};
+    bool hresult_of_last_error_ = false;
     mutable std::atomic<Function> function_{};
 };
 

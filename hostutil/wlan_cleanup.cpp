@@ -99,9 +99,10 @@ int get_wlan_filter_usb_devices(DWORD* value) { return read_switch(kUsbOnly, val
 int wlan_remove_pnp_entries(const wchar_t* instance_id) {
     if (!instance_id) return ERROR_INVALID_PARAMETER;
     return guarded(ERROR_NOT_ENOUGH_MEMORY, [&]() -> int {
-        const UniqueDeviceSet set(SetupDiCreateDeviceInfoList(nullptr, nullptr));
+        const UniqueDeviceSet set(late::SetupDiCreateDeviceInfoList(nullptr, nullptr));
         const DeviceEntry device{set.get()};
-        if (!set || !SetupDiOpenDeviceInfoW(set.get(), instance_id, nullptr, 0, &device.data)) return GetLastError();
+        if (!set || !late::SetupDiOpenDeviceInfoW(set.get(), instance_id, nullptr, 0, &device.data))
+            return GetLastError();
         for (const std::wstring& id : device.property(SPDRP_HARDWAREID).value_or(RegValue()).texts()) {
             clear_plug_and_play_key(id);
         }

@@ -15,24 +15,32 @@
 namespace vemo {
 namespace {
 
-// A missing library or function must end the call the way a failed call of the function would, and say why.
-TEST(SystemFunction, CallsTheFunctionOrGivesTheFailureOfItsResultWithTheReason) {
-    const SystemFunction<decltype(&GetCurrentProcessId)> process_id{L"kernel32.dll", "GetCurrentProcessId"};
+// A missing library or function must end the call the way a failed call of the function would, and say why. The
+// failure is the binding's own: in 32 bits a message's LRESULT has the type of an HRESULT, yet fails as 0.
+TEST(SystemFunction, CallsTheFunctionOrGivesTheFailureOfItsBindingWithTheReason) {
+    const SystemFunction<decltype(&GetCurrentProcessId)> process_id{L"kernel32.dll", "GetCurrentProcessId", 0};
     EXPECT_EQ(process_id(), GetCurrentProcessId());
     EXPECT_EQ(process_id.get(), process_id.get());
 
-    const SystemFunction<decltype(&GetCurrentProcessId)> no_function{L"kernel32.dll", "NoSuchFunctionAnywhere"};
+    const SystemFunction<decltype(&GetCurrentProcessId)> no_function{L"kernel32.dll", "NoSuchFunctionAnywhere", 7};
     SetLastError(0);
-    EXPECT_EQ(no_function(), 0u);
+    EXPECT_EQ(no_function(), 7u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
 
-    const SystemFunction<decltype(&CreateFileW)> no_library{L"no-such-library.dll", "CreateFileW"};
-    EXPECT_EQ(no_library(L"E:\\file", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), nullptr);
+    const SystemFunction<decltype(&CreateFileW)> no_library{L"no-such-library.dll", "CreateFileW",
+                                                            INVALID_HANDLE_VALUE};
+    EXPECT_EQ(no_library(L"E:\\file", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+
+    const SystemFunction<decltype(&SendMessageTimeoutW)> no_send{L"no-such-library.dll", "SendMessageTimeoutW", 0};
+    EXPECT_EQ(no_send(HWND_BROADCAST, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1, nullptr), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 
     using Start = HRESULT(WINAPI*)(void*, DWORD);
-    const SystemFunction<Start> no_start{L"no-such-library.dll", "CoInitializeEx"};
+    const SystemFunction<Start> no_start{L"no-such-library.dll", "CoInitializeEx", kLastErrorAsHresult};
     EXPECT_EQ(no_start(nullptr, 0), HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND));
+    const SystemFunction<Start> no_start_at_all{L"kernel32.dll", "NoSuchFunctionAnywhere", E_NOTIMPL};
+    EXPECT_EQ(no_start_at_all(nullptr, 0), E_NOTIMPL);
     const SystemFunction<void(WINAPI*)()> no_end{L"kernel32.dll", "NoSuchFunctionAnywhere"};
     no_end();
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));

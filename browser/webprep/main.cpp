@@ -42,9 +42,9 @@ private:
 // it in the shell only.
 wchar_t** split_command_line(const wchar_t* line, int* count) {
     static constinit const vemo::SystemFunction<decltype(&CommandLineToArgvW)> kShcore{L"shcore.dll",
-                                                                                       "CommandLineToArgvW"};
+                                                                                       "CommandLineToArgvW", nullptr};
     static constinit const vemo::SystemFunction<decltype(&CommandLineToArgvW)> kShell{L"shell32.dll",
-                                                                                      "CommandLineToArgvW"};
+                                                                                      "CommandLineToArgvW", nullptr};
     return kShcore.get() ? kShcore(line, count) : kShell(line, count);
 }
 

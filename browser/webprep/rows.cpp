@@ -66,9 +66,9 @@ int write_value(const Context& context, const Row& row, const std::wstring& key,
         case Form::expandable_text:
             return context.image.set_text(key, row.name, reading.text, REG_EXPAND_SZ);
         case Form::sum:
-            return context.image.set_dword(key, row.name, reading.number);
+            break;
     }
-    return kGroupEnded;
+    return context.image.set_dword(key, row.name, reading.number);
 }
 
 void log_failed_write(const Row& row, const Reading& reading, int code) {

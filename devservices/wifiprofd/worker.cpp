@@ -291,8 +291,6 @@ bool Worker::closed() const {
 
 bool Worker::wait(DWORD timeout_ms) { return !thread_ || vemo::is_signalled(thread_.get(), timeout_ms); }
 
-bool Worker::running() const { return thread_ && !vemo::is_signalled(thread_.get()); }
-
 DWORD WINAPI Worker::thread_main(void* worker) {
     vemo::guarded([worker] { static_cast<Worker*>(worker)->run(); });
     return 0;

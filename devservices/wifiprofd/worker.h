@@ -23,7 +23,6 @@ public:
     bool closed() const;
     // True when it has ended, or did not run.
     bool wait(DWORD timeout_ms);
-    bool running() const;
 
 private:
     static DWORD WINAPI thread_main(void* worker);

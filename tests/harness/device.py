@@ -111,6 +111,8 @@ class Device:
         self.network = Network()
         self.store = Store()
         self._automatic = []
+        # Every process that spawn started, collected when the device goes down: nothing else waits for a probe.
+        self._children = []
         self._console = open(self.folder / "console.txt", "ab")
         self.environment = {
             "PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "HOME": str(self.folder), "TMPDIR": str(self.folder),
@@ -208,6 +210,8 @@ class Device:
         """Ends every program, keeps the disks and the registry, and loses the RAM drive."""
         subprocess.run([WINESERVER, "-k"], env=self.environment)
         subprocess.run([WINESERVER, "-w"], env=self.environment, check=True)
+        for child in list(self._children):
+            child.poll()
         shutil.rmtree(self.path("Z:\\"))
         self.path("Z:\\").mkdir()
 
@@ -225,6 +229,14 @@ class Device:
 
     def remove(self):
         self.network.close()
+        # Everything in the device's network has been killed, so each child has ended or soon will.
+        for child in self._children:
+            try:
+                child.wait(60)
+            except subprocess.TimeoutExpired:
+                child.kill()
+                child.wait()
+        self._children.clear()
         self._console.close()
         prefix.remove(self.prefix)
         shutil.rmtree(self.folder, ignore_errors=True)
@@ -300,8 +312,11 @@ class Device:
         program = self._locate(program)
         libraries = {"WINEPATH": PRODUCT + r"\bin"} if program.startswith(TEST_FOLDER) else {}
         streams = {"stdin": subprocess.DEVNULL, "stdout": self._console, "stderr": self._console} | streams
-        return subprocess.Popen([self._loader_of(program), program, *map(str, arguments)], env=self.environment | libraries | (env or {}),
-                                cwd=self.path(cwd), start_new_session=True, **streams)
+        child = subprocess.Popen([self._loader_of(program), program, *map(str, arguments)],
+                                 env=self.environment | libraries | (env or {}), cwd=self.path(cwd),
+                                 start_new_session=True, **streams)
+        self._children.append(child)
+        return child
 
     def start(self, program, *arguments, input=b"", **options):
         return Program(self, program, arguments, input, options)

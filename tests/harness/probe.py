@@ -90,6 +90,11 @@ class Probe:
     def is_alive(self):
         return self._process.poll() is None
 
+    @property
+    def host_process_id(self):
+        """The id of the probe's process on the host, which runs Wine."""
+        return self._process.pid
+
     def call(self, library, function, *arguments):
         if self._companion_program and (library.lower().endswith("64") or library.lower().startswith("x64\\")
                                         or "\\x64\\" in library.lower()):

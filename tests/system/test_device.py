@@ -1,11 +1,13 @@
 """The test device itself: what every other test relies on."""
+import os
 import socket
 import subprocess
 import sys
+from pathlib import Path
 
 import pytest
 
-from harness import network
+from harness import Device, network
 from harness.probe import DeviceIsDown, Probe
 from harness.waiting import wait_until
 
@@ -28,6 +30,38 @@ def test_a_device_that_reaches_the_host_does_not_start(device):
     (device.prefix / "dosdevices/z:").symlink_to("/")
     with pytest.raises(RuntimeError, match="will not start"):
         device.boot()
+
+
+def unreaped_children():
+    """This process's children that have ended and were never waited for."""
+    found = []
+    for stat in Path("/proc").glob("[0-9]*/stat"):
+        try:
+            state, parent = stat.read_text().rsplit(")", 1)[1].split()[:2]
+        except OSError:
+            continue
+        if state == "Z" and int(parent) == os.getpid():
+            found.append(int(stat.parent.name))
+    return found
+
+
+def test_a_removed_device_leaves_no_process_unreaped():
+    before = set(unreaped_children())
+    with Device(services=[]) as device:
+        # Probes that outlive the device, as a pipe double's or a test's own do.
+        probes = [device.probe, Probe(device)]
+        device.restart()
+    assert set(unreaped_children()) - before == set()
+    assert probes
+
+
+def test_a_64_bit_program_has_its_heap_just_above_wines_loader(device):
+    """Wine makes room for the shared user data at 0x7ffe0000 only once its loader runs, and a heap that lay there
+    would end the program at its start; so the devices' programs run at fixed addresses."""
+    mappings = [line.split() for line in Path(f"/proc/{device.probe.companion.host_process_id}/maps").open()]
+    loader_end = max(int(fields[0].split("-")[1], 16) for fields in mappings if fields[-1].endswith("/wine64"))
+    heap = next(int(fields[0].split("-")[0], 16) for fields in mappings if fields[-1] == "[heap]")
+    assert 0 <= heap - loader_end < 1 << 20, hex(heap)
 
 
 def test_a_crash_is_noted(device):

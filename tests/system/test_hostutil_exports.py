@@ -3,7 +3,7 @@ import re
 
 import pytest
 
-from harness import pe
+from harness import image, pe
 from harness.layout import ROOT
 
 NAMED = """
@@ -86,11 +86,36 @@ def test_the_companion_is_the_library_without_what_needs_more_than_the_logon_scr
     assert not any(name.startswith("libcfgclient") for name in companion.imports)
 
 
+WINDOW_LIBRARIES = {"user32.dll", "shell32.dll", "ole32.dll", "gdi32.dll"}
+# Windows's own copies of these import a window library. Wine's load it only at the first call of a function that
+# needs it, so their files here cannot show that.
+WINDOW_LIBRARY_USERS_ON_WINDOWS = {"setupapi.dll"}
+
+
+def loaded_with(binary, folders):
+    """The libraries that loading the binary loads before its first line: its imports, theirs, and so on, each read
+    from the first folder that has it."""
+    places = {}
+    for folder in reversed(folders):
+        places |= {path.name.lower(): path for path in folder.iterdir()}
+    loaded, waiting = set(), [binary.lower()]
+    while waiting:
+        name = waiting.pop()
+        assert name in places, f"{name} is nowhere"
+        if name not in loaded:
+            loaded.add(name)
+            waiting += pe.read(places[name]).imports
+    return loaded - {binary.lower()}
+
+
 @pytest.mark.parametrize("build", [name for name, _ in BUILDS])
 def test_no_window_library_loads_before_the_first_line_of_a_program_that_uses_the_library(build):
     folder = ROOT / "build" / build / "stage/VEMO/bin"
     if not (folder / "libhostutil.dll").exists():
         pytest.skip(f"the {build} build is not there")
+    windows = image.bare_windows(64) / "drive_c/windows"
     for name in ("libhostutil.dll", "libhostutil64.dll", "webprep.exe"):
-        taken = set(pe.read(folder / name).imports)
-        assert not taken & {"user32.dll", "shell32.dll", "ole32.dll", "gdi32.dll"}, name
+        bits = 64 if build == "x64" or name.endswith("64.dll") else 32
+        loaded = loaded_with(name, [folder, windows / ("system32" if bits == 64 else "syswow64")])
+        assert "kernelbase.dll" in loaded, "the system's libraries were not followed"
+        assert loaded & (WINDOW_LIBRARIES | WINDOW_LIBRARY_USERS_ON_WINDOWS) == set(), name

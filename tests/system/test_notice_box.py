@@ -31,6 +31,16 @@ def test_a_time_out_answers_yes(device):
     assert device.exit_code("notice_box", "-c", INVALID_IP, "-mt", "QUESTION", "-to", "1") == 1
 
 
+@pytest.mark.device(services=[])
+def test_a_box_that_cannot_be_shown_is_logged_and_a_time_out_still_answers(device):
+    # Without its explorer the desktop has no display driver, and no window can be made on it, as when the explorer
+    # that the first window of a session starts ends at once.
+    no_explorer = {"WINEDLLOVERRIDES": device.environment["WINEDLLOVERRIDES"] + ";explorer.exe="}
+    for arguments, code in ((["-mt", "QUESTION", "-to", "1"], 1), (["-mt", "WARNING"], 255)):
+        assert device.run("notice_box", "-m", "text", "-t", "title", *arguments, env=no_explorer).returncode == code
+    assert device.log.count("The box could not be shown") == 2
+
+
 def test_texts_come_in_the_users_language_or_in_english(device):
     for language, class_path, texts in (("de_DE", INVALID_IP, ("Warnung", "Die IP-Adresse ist ungültig.")),
                                         ("de_DE", "product.version", ("Warning", "Firmware version")),
@@ -47,6 +57,7 @@ def test_what_cannot_be_shown_ends_without_a_box(device):
     assert (result.returncode, result.stdout) == (0, "")
 
     assert device.run("notice_box", "-c", "no.such.text", "-mt", "WARNING").returncode == 255
+    assert "notice_box ERROR Can not get value no.such.text from cfgstored!" in device.log
     device.service("cfgstored").stop()
     assert device.run("notice_box", "-c", INVALID_IP, "-mt", "WARNING").returncode == 255
     assert "notice_box ERROR Can not connect to cfgstored!" in device.log

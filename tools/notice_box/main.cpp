@@ -13,6 +13,8 @@
 namespace notice {
 namespace {
 
+constexpr wchar_t kLogName[] = L"notice_box";
+
 enum ExitCode : int { kOkOrNo = 0, kYesOrTimeout = 1, kNotShown = -1 };
 
 struct MessageType {
@@ -33,7 +35,7 @@ constexpr MessageType kTypes[] = {
 std::optional<Texts> readSetupTexts(const Request& request, const MessageType& type) {
     vemo::cfg::Session store;
     if (!store) {
-        xplogErr(L"notice_box", L"Can not connect to cfgstored!");
+        xplogErr(kLogName, L"Can not connect to cfgstored!");
         return std::nullopt;
     }
     std::vector<std::wstring> languages = {std::wstring(L"en_US")};
@@ -43,12 +45,14 @@ std::optional<Texts> readSetupTexts(const Request& request, const MessageType& t
         languages.insert(languages.begin(), store.get(L"userinterface.language").value_or(L"en_us"));
     }
     const std::wstring& classPath = *request.classPath;
+    int code = 0;
     for (const std::wstring& language : languages) {
         const std::wstring displayName = L".displayname[" + language + L"]";
-        if (const auto message = store.attribute(classPath + displayName)) {
-            return Texts{*message, store.attribute(type.titleKey + displayName).value_or(L"")};
-        }
+        const auto message = store.attribute(classPath + displayName);
+        if (message) return Texts{*message, store.attribute(type.titleKey + displayName).value_or(L"")};
+        code = message.code();
     }
+    xplogErr(kLogName, L"Can not get value %s from cfgstored! (Code %d)", classPath.c_str(), code);
     return std::nullopt;
 }
 
@@ -58,7 +62,8 @@ std::optional<Texts> readSetupTexts(const Request& request, const MessageType& t
 }
 
 ExitCode showNoticeBox(const Texts& texts, const MessageType& type, int timeoutSeconds) {
-    if (timeoutSeconds != 0) vemo::start_detached([timeoutSeconds] { noticeTimeoutThread(timeoutSeconds); });
+    const bool timed =
+        timeoutSeconds != 0 && vemo::start_detached([timeoutSeconds] { noticeTimeoutThread(timeoutSeconds); });
     const auto ask = [&] {
         return MessageBoxW(nullptr, texts.message.c_str(), texts.title.c_str(),
                            type.style | MB_SETFOREGROUND | MB_TOPMOST | MB_SYSTEMMODAL);
@@ -66,8 +71,11 @@ ExitCode showNoticeBox(const Texts& texts, const MessageType& type, int timeoutS
     int answer = ask();
     const bool isQuestion = (type.style & MB_TYPEMASK) == MB_YESNO;
     if (isQuestion && timeoutSeconds != 0 && answer != IDYES && answer != IDNO) answer = ask();
-    if (answer <= 0) return kNotShown;
-    return answer == IDYES ? kYesOrTimeout : kOkOrNo;
+    if (answer > 0) return answer == IDYES ? kYesOrTimeout : kOkOrNo;
+    xplogErr(kLogName, L"The box could not be shown (%d, error %lu)", answer, GetLastError());
+    // The time-out ends the run as it ends a box that nobody answers.
+    if (timed) Sleep(INFINITE);
+    return kNotShown;
 }
 
 int noticeBoxMain(winkit::Application& application) {
