@@ -134,15 +134,17 @@ struct StateTexts {
     const char* failed;
 };
 
-// By the change's state code, from DICS_ENABLE on.
-constexpr StateTexts kStateTexts[] = {
-    {"Device successfully enabled", "Unable to enable device"},
-    {"Device successfully disabled", "Unable to disable device"},
-    {"Device successfully restarted", "Unable to restart device"},
-};
-static_assert(DICS_DISABLE == DICS_ENABLE + 1 && DICS_PROPCHANGE == DICS_ENABLE + 2);
-
-const StateTexts& texts_of(StateChange change) { return kStateTexts[static_cast<DWORD>(change) - DICS_ENABLE]; }
+StateTexts texts_of(StateChange change) {
+    switch (change) {
+        case StateChange::enable:
+            return {"Device successfully enabled", "Unable to enable device"};
+        case StateChange::disable:
+            return {"Device successfully disabled", "Unable to disable device"};
+        case StateChange::restart:
+            return {"Device successfully restarted", "Unable to restart device"};
+    }
+    return {"", "No supported function"};
+}
 
 }  // namespace
 

@@ -23,6 +23,10 @@ std::string md5_hex(const unsigned char (&digest)[16]) {
     return to_hex(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
 }
 
+void print_digest(std::FILE* stream, const unsigned char (&digest)[16]) {
+    std::fprintf(stream, "%s\n", md5_hex(digest).c_str());
+}
+
 int md5_compare_file(const std::wstring& path, std::string_view expected) {
     if (expected.empty()) return 1;
     switch (presence_of(path)) {

@@ -1,6 +1,7 @@
 // Whether a transfer is needed at all.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "update/transfer/options.h"
@@ -16,5 +17,8 @@ int md5_compare_file(const std::wstring& path, std::string_view expected);
 
 // The 32 lower-case hexadecimal digits of a digest.
 std::string md5_hex(const unsigned char (&digest)[16]);
+
+// Those digits and a line feed, for a person who compares digests by hand.
+void print_digest(std::FILE* stream, const unsigned char (&digest)[16]);
 
 }  // namespace vemo::xferfile

@@ -110,6 +110,12 @@ CURLcode curl_set_url(CURL* handle, std::string_view url) {
     return result;
 }
 
+CURLcode curl_set_port(CURL* handle, std::string_view port) {
+    const std::optional<long> number = parse_number<long>(port);
+    if (!number || *number <= 0) return CURLE_BAD_FUNCTION_ARGUMENT;
+    return curl_easy_setopt(handle, CURLOPT_PORT, *number);
+}
+
 CURLcode curl_get_file(CURL* handle, const Sink& sink, long& response) {
     CURLcode result = set_all(handle, std::pair{CURLOPT_UPLOAD, 0L}, std::pair{CURLOPT_WRITEFUNCTION, &receive},
                               std::pair{CURLOPT_WRITEDATA, static_cast<const void*>(&sink)});

@@ -26,6 +26,9 @@ CURLcode curl_set_auth(CURL* handle, const std::string& user, const std::string&
 // The libcurl URL and the settings of its scheme. CURLE_UNSUPPORTED_PROTOCOL for an unknown scheme.
 CURLcode curl_set_url(CURL* handle, std::string_view url);
 
+// CURLE_BAD_FUNCTION_ARGUMENT unless the text is a positive number.
+CURLcode curl_set_port(CURL* handle, std::string_view port);
+
 // Takes each received block; false stops the transfer.
 using Sink = std::function<bool(std::string_view block)>;
 
