@@ -161,6 +161,7 @@ def test_a_reset_refuses_a_data_folder_that_is_something_else(device):
     stray = r"C:\windows\system32\cmd.exe /c rd /s /q E:\data & echo stray> E:\data"
     record_tools(device, format_com={"run": stray})
     WriteFilter(device, on=False)
+    device.write("machinefacts_ini", "<ProductName>other</ProductName>")
     device.write("resetfirmware_ini")
     run_flow(device)
     assert device.path(r"E:\data").is_file()
