@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <optional>
 
 #include "agent/common/deadline_source.h"
 #include "fuzz/targets.h"
@@ -20,6 +21,7 @@ public:
         ++reads_after_end_;
         return kEnd;
     }
+    [[nodiscard]] std::size_t bytes_read() const { return at_; }
     [[nodiscard]] unsigned reads_after_end() const { return reads_after_end_; }
 
 private:
@@ -28,6 +30,17 @@ private:
     std::size_t at_ = 0;
     unsigned reads_after_end_ = 0;
 };
+
+// How many bytes the scanner takes up to the end of the first byte that begins no token, or nothing when every
+// token of the input is whole.
+std::optional<std::size_t> end_of_first_stray(std::string_view input) {
+    std::uint64_t clock = 0;
+    ClosedPeer text(input, clock);
+    for (cfgstore::Token token; cfgstore::tree_tokenizer(text, cfgstore::ScanMode::agent, token);) {
+        if (token.kind == cfgstore::TokenKind::error) return text.bytes_read();
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -38,9 +51,13 @@ void commands(std::string_view input) {
     const bool read =
         agent::read_command_within(
             peer, 180'000, [&clock] { return clock; }, [](std::uint32_t) {}, command) == agent::CommandRead::read;
-    // A closed peer ends the reading at once: no input keeps the reader asking for more.
-    require(peer.reads_after_end() <= 2);
-    require(!read || !command.empty());
+    // A stray byte ends the reading there: a stranger's flood is never read to its end.
+    if (const std::optional<std::size_t> stray = end_of_first_stray(input)) {
+        require(peer.bytes_read() <= *stray);
+        require(!read || peer.bytes_read() < *stray);
+    }
+    // A closed peer ends the reading at its first sight of the end.
+    require(peer.reads_after_end() <= 1);
 }
 
 }  // namespace vemo::fuzz

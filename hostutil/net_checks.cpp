@@ -18,9 +18,7 @@ using namespace vemo::hostutil;
 namespace {
 
 IpTable<IP_ADAPTER_ADDRESSES> adapter_addresses(ULONG family) {
-    return {15000, [&](auto* list, ULONG* size) {
-                return GetAdaptersAddresses(family, GAA_FLAG_INCLUDE_PREFIX, nullptr, list, size);
-            }};
+    return {15000, [&](auto* list, ULONG* size) { return list_adapter_addresses(family, list, size); }};
 }
 
 template <class Test> int any_ipv4_adapter(Test test) {

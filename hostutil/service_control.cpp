@@ -1,6 +1,6 @@
 #include "hostutil/service_control.h"
 
-#include <lm.h>
+#include "hostutil/admin_groups.h"
 
 #include <cerrno>
 #include <span>
@@ -146,9 +146,13 @@ int is_luser_admin(const wchar_t* user) {
     if (!user || NetUserGetLocalGroups(nullptr, user, 0, LG_INCLUDE_INDIRECT, block.put(), MAX_PREFERRED_LENGTH, &count,
                                        &total) != NERR_Success)
         return 0;
-    return std::ranges::any_of(
-        std::span(reinterpret_cast<const LOCALGROUP_USERS_INFO_0*>(block.get()), count),
-        [](const auto& group) { return std::wcscmp(group.lgrui0_name, L"Administrators") == 0; });
+    return names_administrators(reinterpret_cast<const LOCALGROUP_USERS_INFO_0*>(block.get()), count);
+}
+
+bool vemo::hostutil::names_administrators(const LOCALGROUP_USERS_INFO_0* groups, DWORD count) {
+    return groups && std::ranges::any_of(std::span(groups, count), [](const auto& group) {
+               return std::wcscmp(group.lgrui0_name, L"Administrators") == 0;
+           });
 }
 
 int is_user_admin() {

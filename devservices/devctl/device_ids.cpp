@@ -18,6 +18,11 @@ std::wstring short_form(std::wstring_view hardware_id) { return cut_at(search_fo
 
 }  // namespace
 
+bool is_listed(const std::vector<std::optional<std::wstring>>& present_ids, std::wstring_view instance_id) {
+    return std::ranges::any_of(present_ids,
+                               [&](const auto& id) { return id && vemo::equals_nocase(*id, instance_id); });
+}
+
 std::wstring search_form(std::wstring_view hardware_id) {
     return cut_at(cut_at(vemo::to_upper(hardware_id), L"&REV_"), L"&SUBSYS_");
 }

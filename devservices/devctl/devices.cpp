@@ -50,11 +50,9 @@ bool is_present(const std::wstring& instance_id, const Reporter& reporter) {
         reporter.fail("Error: Can not get a set of all present devices");
         return false;
     }
-    for (const vemo::DeviceEntry& entry : vemo::devices_of(present)) {
-        const auto id = entry.instance_id();
-        if (id && vemo::equals_nocase(*id, instance_id)) return true;
-    }
-    return false;
+    std::vector<std::optional<std::wstring>> ids;
+    for (const vemo::DeviceEntry& entry : vemo::devices_of(present)) ids.push_back(entry.instance_id());
+    return is_listed(ids, instance_id);
 }
 
 Lookup by_instance_id(const std::wstring& instance_id, Among among, const Reporter& reporter) {

@@ -176,7 +176,9 @@ class Life:
         shutil.copytree(PACKAGE, source / "example", dirs_exist_ok=True)
         (source / "catalog.lua").write_text('CATALOG = {"example"}\n')
         with HttpServer(self.folder) as web:
-            boots = [self._update_boot(web.url("updates").encode() + b"\0", during(0), lambda: before(0))]
+            # Kept for a test whose first boot loses the request, to send it again as the sender would.
+            self.update_request = web.url("updates").encode() + b"\0"
+            boots = [self._update_boot(self.update_request, during(0), lambda: before(0))]
             # Each boot that the update leaves unfinished is followed by another.
             while device.path("update_ini").exists():
                 assert len(boots) < 6, f"the update went on for {len(boots)} boots"

@@ -20,9 +20,10 @@ import pytest
 from harness import PATHS
 from harness.life import BOOT_TIMEOUT, CONFIRMED, Life, settings_reply
 from harness.management_server import discover
-from harness.probe import DeviceIsDown
+from harness.probe import DeviceIsDown, Probe
 from harness.servers import HttpServer
 from harness.store import READ_WRITE, connect
+from harness.system import Service
 from harness.waiting import wait_until
 from system.update.test_fetch import catalog, package
 
@@ -56,10 +57,14 @@ def life(tmp_path, device):
 
 class Ending:
     """Ends a service `moment` seconds into the work of the block, and starts it again as its failure action would.
-    `then` is what the outside world does once the service runs again."""
+    `then` is what the outside world does once the service runs again.
 
-    def __init__(self, device, service, moment, then=lambda: None):
+    The device's probe makes one call at a time, so a fault through it waits for any call that the block has in
+    flight. `aside` gives the fault a probe of its own, and `after` the condition from which the moment counts."""
+
+    def __init__(self, device, service, moment, then=lambda: None, aside=False, after=None):
         self.device, self.service, self.moment, self.then = device, service, moment, then
+        self.aside, self.after = aside, after
         self.ended, self._error = False, None
         self._thread = threading.Thread(target=self._run, daemon=True)
 
@@ -80,10 +85,12 @@ class Ending:
         assert self.ended or self.device.went_down, f"{self.service} was never ended"
 
     def _run(self):
-        # The moment of the fault, not a wait for anything.
-        time.sleep(self.moment)
         try:
-            service = self.device.service(self.service)
+            service = Service(Probe(self.device), self.service) if self.aside else self.device.service(self.service)
+            if self.after:
+                wait_until(self.after, f"the moment from which {self.service} is ended", BOOT_TIMEOUT)
+            # The moment of the fault, not a wait for anything.
+            time.sleep(self.moment)
             service.kill()
             self.ended = True
             print(f"{self.service} ended after {self.moment:.2f} s")
@@ -178,13 +185,28 @@ def update_with_its_service_ended(life, chance):
 
         def start_worker():
             device.call_pipe("Cpkgservice", b"255\t")
+            if boot == 0 and not device.path("update_ini").exists():
+                # Ended while the first boot waited for the write filter, before it kept the request: the request is
+                # lost with it, and the device would stay up without an update. Its sender asks again.
+                lost.append(True)
+                print("the first boot lost its request, which is sent again")
+                device.call_pipe("pkg-service", life.update_request)
             # An update that is over but for its last restart leaves the device up until somebody restarts it.
             if boot > 0 and not device.path("update_ini").exists():
                 wait_until(lambda: not device.path("fbwf_disabled_ini").exists(), "the filter to be on again")
                 device.shut_down()
 
-        # The first boot waits ten seconds for the write filter; the others are over in moments.
-        return Ending(device, "pkg-service", chance.uniform(0, 10 if boot == 0 else 2), then=start_worker)
+        if boot > 0:
+            return Ending(device, "pkg-service", moment, then=start_worker)
+        # The first boot has taken the request once it shows the update's message, then waits ten seconds for the
+        # write filter before it keeps the request. The request's call holds the device's probe meanwhile.
+        return Ending(device, "pkg-service", moment, then=start_worker, aside=True,
+                      after=lambda: device.path("update_message").exists())
+
+    moment, lost = chance.uniform(0, 10 if chosen == 0 else 2), []
+    boots = life.update(during)
+    if chosen == 0 and moment < 8:
+        assert lost, f"the first boot, ended {moment:.2f} s into its wait, had kept its request already"
 
     boots = life.update(during)
     assert boots[-1]["markers"] == [] and boots[-1]["filter"][-1] == "enable"

@@ -82,8 +82,11 @@ def test_the_allocation_tracker(device):
     assert f"size    : 32 bytes" in report and "second.c" not in report
     library.report_mem_leak()
     assert device.path(r"C:\leak_info.txt").read_bytes() == ("Memory Leak Summary\r\n" + "-" * 35 + "\r\n").encode()
-    assert library.remove_mem_info(first) == 0 and library.remove_mem_info(first) == 0
-    library.xfree(first), library.xfree(third), library.xfree(None)
+    # A record is forgotten once; a block that has none answers the number of records there are.
+    fourth, fifth = library.xmalloc(8, b"fourth.c", 4).pointer, library.xmalloc(8, b"fifth.c", 5).pointer
+    assert [library.remove_mem_info(block) for block in (first, fourth, fourth, fifth)] == [2, 0, 1, 0]
+    for block in (first, third, fourth, fifth, None):
+        library.xfree(block)
 
 
 def test_labels_come_from_the_store(device):

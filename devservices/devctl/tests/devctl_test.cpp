@@ -60,6 +60,17 @@ TEST(HardwareIds, MatchWholeOrWithoutRevisionSubsystemAndClassCode) {
     EXPECT_FALSE(hardware_ids_match({}, L"PCI\\VEN_8086&DEV_27A6"));
 }
 
+// No device can be made to go under Wine, so the phantom is one that this list of present devices lacks.
+TEST(Presence, ADeviceThatIsGoneIsNotInThePresentSet) {
+    const std::vector<std::optional<std::wstring>> present{L"ROOT\\DISPLAY\\0000", std::nullopt,
+                                                           L"PCI\\VEN_8086&DEV_27A6\\3&21436425&0&10"};
+    EXPECT_TRUE(is_listed(present, L"pci\\ven_8086&dev_27a6\\3&21436425&0&10"));
+    EXPECT_FALSE(is_listed(present, L"USB\\VID_0B95&PID_772B\\1")) << "gone, though its id still opens";
+    EXPECT_FALSE(is_listed(present, L"PCI\\VEN_8086&DEV_27A6\\3&21436425&0&1"));
+    EXPECT_FALSE(is_listed(present, L""));
+    EXPECT_FALSE(is_listed({}, L"ROOT\\DISPLAY\\0000"));
+}
+
 TEST(HardwareIds, AreFoundInAnsiAndUtf16Infs) {
     const std::wstring form = search_form(L"pci\\VEN_8086&DEV_27A6&SUBSYS_30A117AA&REV_02");
     ASSERT_EQ(form, L"PCI\\VEN_8086&DEV_27A6");

@@ -223,19 +223,36 @@ TEST_P(LogonHost, ReportsOnlyADomainUserAndNeverThePassword) {
     EXPECT_EQ(log_on(L"CORP\\anna:secret"), kInnerResult) << "without the pipe";
 }
 
+// Writing the report and waiting for the answer have 6 s each; a peer that holds the logon longer breaks it.
 TEST_P(LogonHost, ASessionServiceThatNeverAnswersHoldsTheLogonOnlyForAWhile) {
     ASSERT_NO_FATAL_FAILURE(take_credential());
     ASSERT_TRUE(create_folders(LR"(Z:\states)") && replace_file(LR"(Z:\states\sessgate_running.ini)", ""));
+    constexpr ULONGLONG kBoundMs = 6000, kLateMs = 4000;
+    const auto expect_held_for_the_bound = [&](const char* peer) {
+        const ULONGLONG start = GetTickCount64();
+        EXPECT_EQ(log_on(L"CORP\\anna:secret"), kInnerResult) << peer;
+        const ULONGLONG held = GetTickCount64() - start;
+        EXPECT_GE(held, kBoundMs - 100) << peer;
+        EXPECT_LT(held, kBoundMs + kLateMs) << peer;
+    };
+    const std::wstring name = LR"(\\.\pipe\SessGate)";
+    {
+        // The report does not fit in this peer's buffer, and it never reads.
+        const UniqueHandle deaf(
+            CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 1, 1, 1, 0, nullptr));
+        ASSERT_TRUE(deaf);
+        expect_held_for_the_bound("a peer that takes nothing");
+    }
+
     const UniqueHandle released = make_event();
-    const PipeServer gate{.name = LR"(\\.\pipe\SessGate)", .buffer_size = 4096, .on_request = [&](auto) {
+    const PipeServer gate{.name = name, .buffer_size = 4096, .on_request = [&](auto) {
                               WaitForSingleObject(released.get(), INFINITE);
                               return "0";
                           }};
     const UniqueHandle stop = make_event();
     auto serving = std::async(std::launch::async, [&] { return gate.serve(stop.get()); });
     for (int attempt = 0; attempt < 3000 && !WaitNamedPipeW(gate.name.c_str(), 10); ++attempt) Sleep(10);
-
-    EXPECT_EQ(log_on(L"CORP\\anna:secret"), kInnerResult);
+    expect_held_for_the_bound("a peer that takes the report and never answers");
     SetEvent(released.get());
     SetEvent(stop.get());
     serving.get();

@@ -80,13 +80,18 @@ def test_a_picker_that_hangs_is_ended_and_holds_up_no_later_scan(agent):
     ("", b"<vemo_online>hwaddr=<000000000000>", False),
     ("", b"<vemo_online>", True),
 ])
+@pytest.mark.device(boot=False)
 def test_online_check_by_address(device, address, datagram, answered):
-    # In the view of the agent's own width, where the adapter picker writes them too.
-    device.registry.set(NETWORK, "localdevice", address)
-    device.registry.set(NETWORK, "krt_agent_mac", address)
+    # In the view of the agent's own width, where the adapter picker writes them too. The real picker would find
+    # the device's adapter, so the one in its place writes nothing: a device without an address stays without one.
+    device.seed({NETWORK.removeprefix("HKLM\\"): {"localdevice": address, "krt_agent_mac": address}})
+    picker = device.double("mgmtnicpick_exe")
+    device.boot()
     agent = wait_for_agent(device)
     answer = discover(agent, datagram, timeout=5)
     assert (answer == "<OK>") if answered else answer is None
+    assert bool(picker.calls) == (address == ""), "only a device without a chosen address asks the picker"
+    assert device.registry.get(NETWORK, "krt_agent_mac") == address
 
 
 def test_hello_and_a_command_without_leg(agent):

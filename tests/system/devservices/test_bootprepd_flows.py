@@ -155,6 +155,20 @@ def test_a_snapshot_stages_the_firmware_and_switches_the_boot_loader(device):
 
 
 @pytest.mark.device(services=SERVICES)
+def test_a_reset_refuses_a_data_folder_that_is_something_else(device):
+    # A format that failed left a file in the data folder's place. A plain "make the folder" would take it for the
+    # folder made before; the reset's own way of making its folders sees that it is none.
+    stray = r"C:\windows\system32\cmd.exe /c rd /s /q E:\data & echo stray> E:\data"
+    record_tools(device, format_com={"run": stray})
+    WriteFilter(device, on=False)
+    device.write("machinefacts_ini", "<ProductName>other</ProductName>")
+    device.write("resetfirmware_ini")
+    run_flow(device)
+    assert device.path(r"E:\data").is_file()
+    assert r"CreateDirectory E:\data failed!" in device.log
+
+
+@pytest.mark.device(services=SERVICES)
 def test_the_second_snapshot_stage_cleans_up_and_installs_the_graphics_driver(device):
     # Exit code 1 of an update means done, once the system restarts.
     record_tools(device, devctl_exe={"exit_code": 1})

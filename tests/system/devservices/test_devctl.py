@@ -112,7 +112,9 @@ def test_every_failure_says_why_and_creates_no_device(device):
 
 
 @pytest.mark.device(services=[])
-def test_a_device_is_counted_by_its_instance_id_only_while_it_is_present(device):
+def test_a_device_is_counted_by_its_instance_id(device):
+    """Under Wine a device marked as gone is not found before the set of present devices is asked, so that this
+    device's FALSE holds whatever that set says: devctl's unit test shows the filter over a set that lacks one."""
     device.write(r"C:\drivers\card.inf", inf())
     assert devctl(device, "0", r"C:\drivers\card.inf", CARD, "s") == (0, "")
     (instance,) = instance_ids(device)

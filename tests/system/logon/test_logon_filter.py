@@ -100,6 +100,8 @@ def test_only_the_servers_provider_is_left_where_the_setting_says_so(make_device
 @pytest.mark.device(services=[])
 def test_a_store_and_a_session_service_that_take_the_question_and_never_answer_hold_the_logon_only_for_a_while(
         device):
+    # That each wait ends at its bound is measured by the logon host's unit test: here a filter's call holds its
+    # host some 15 s beyond the two waits whatever the store and the service do, which hides them.
     device.registry.set(server_key(OTHER), "", "other.dll")
     device.write("sessgate_running_ini")
     never = threading.Event()

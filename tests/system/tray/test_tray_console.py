@@ -1,5 +1,6 @@
 """devicetray as a whole, and its information window."""
 import shutil
+from ctypes import c_uint32
 
 import pytest
 
@@ -20,19 +21,37 @@ def write_reports(device):
     device.write("uptime_ini", tag_file(total_usage=90_061_000, lastboot="2026-01-02 03:04:05"))
 
 
+def one_instance_serves(device, name):
+    """Whether the pipe has one instance, which a client holds alone while it is connected."""
+    kernel32, read_write, open_existing, busy = device.probe.kernel32, 0xC0000000, 3, 231
+    path = "\\\\.\\pipe\\" + name
+    client = kernel32.CreateFileW(path, read_write, 0, None, open_existing, 0, None)
+    assert client != -1
+    try:
+        instances = c_uint32()
+        assert kernel32.GetNamedPipeHandleStateW(client.pointer, None, instances, None, None, None, 0)
+        second = kernel32.CreateFileW(path, read_write, 0, None, open_existing, 0, None)
+        return instances.value == 1 and second == -1 and second.error == busy
+    finally:
+        kernel32.CloseHandle(client.pointer)
+
+
 def test_runs_once_obeys_its_pipe_and_exits(device, console):
     console.start()
     assert device.run("devicetray").returncode == 0
     assert "ERROR devicetray allready running!" in device.log
 
-    for request in (b"258\t", b"0", b"", b"9" * 1024):
+    # A request is read up to 1024 bytes: blanks in front move the code across that edge.
+    for request in (b"258\t", b"0", b"", b"9" * 1024, b" " * 1022 + b"259"):
         assert device.call_pipe("Cdevicetray", request) is None
     assert "Control show info dialog" not in device.log
-    for request in (b"259\t".ljust(1024, b"\0"), b" +259".ljust(1024, b"x"), b"259\t".ljust(5000, b"x")):
+    for request in (b"259\t".ljust(1024, b"\0"), b" +259".ljust(1024, b"x"), b"259\t".ljust(5000, b"x"),
+                    b" " * 1021 + b"259"):
         assert device.call_pipe("Cdevicetray", request) is None
         window = device.desktop.window(TITLES[INFO])
         window.close()
         wait_until(lambda: not window.visible, "the window to hide")
+    assert one_instance_serves(device, "Cdevicetray")
 
     console.mouse(WM_LBUTTONDBLCLK)
     assert device.desktop.window(TITLES[INFO]).rect == (343, 262, 938, 762)

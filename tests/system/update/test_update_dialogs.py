@@ -92,6 +92,8 @@ def test_the_history_lists_the_packages(device, language, title):
     packages = [("base-image", "3", "2026-11-02 10:14:00", "Grundsystem für alle Geräte"),
                 ("browser", "118", "2026-12-01 08:00:00", None),
                 ("certificates", "7", "2026-12-24 18:30:00", "Root CAs")]
+    # The window paints its cells itself, so nothing outside can read them: that each field lands in its column is
+    # shown by the history's unit test. Here the rows only have to be taken without a failure.
     lines = [line for block in packages for line in history_block(*block)]
     device.write("updhistory_log", "\ufeff".encode("utf-16-le") + "\r\n".join(lines + [""]).encode("utf-16-le"))
     device.store.set({"userinterface.language": language})

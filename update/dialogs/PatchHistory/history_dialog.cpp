@@ -50,20 +50,12 @@ Pupd_dialog::Pupd_dialog() {
     const std::string language = read_language();
     setWindowTitle(history_label(language, "installed_packages", "Installed packages"));
 
-    struct Column {
-        const char* key;
-        const char* fallback;
-        int width;
-    };
-    static constexpr Column kColumns[] = {{"package", "Package", 200},
-                                          {"version", "Version", 100},
-                                          {"installedon", "InstalledOn", 150},
-                                          {"description", "Description", 300}};
-    ui_.table->setColumnCount(4);
+    const int columns = static_cast<int>(std::size(kHistoryColumns));
+    ui_.table->setColumnCount(columns);
     QStringList titles;
-    for (const Column& column : kColumns) titles << history_label(language, column.key, column.fallback);
+    for (const HistoryColumn& column : kHistoryColumns) titles << history_label(language, column.key, column.fallback);
     ui_.table->setHorizontalHeaderLabels(titles);
-    for (int index = 0; index < 4; ++index) ui_.table->setColumnWidth(index, kColumns[index].width);
+    for (int index = 0; index < columns; ++index) ui_.table->setColumnWidth(index, kHistoryColumns[index].width);
     fillTable();
 }
 
@@ -72,8 +64,8 @@ void Pupd_dialog::fillTable() {
         history_rows(read_history(QString::fromWCharArray(keyvallist_ValueByKey(L"updhistory_log"))));
     ui_.table->setRowCount(rows.size());
     for (int row = 0; row < rows.size(); ++row) {
-        const QString cells[] = {rows[row].name, rows[row].version, rows[row].installedOn, rows[row].description};
-        for (int column = 0; column < 4; ++column) ui_.table->setItem(row, column, new QTableWidgetItem(cells[column]));
+        for (int column = 0; column < static_cast<int>(std::size(kHistoryColumns)); ++column)
+            ui_.table->setItem(row, column, new QTableWidgetItem(rows[row].*kHistoryColumns[column].field));
     }
 }
 

@@ -36,6 +36,18 @@ TEST(History, EachBlockIsARowInFileOrder) {
     EXPECT_EQ(rows[1].description, "");
 }
 
+// The window's cells cannot be read from outside, so the table that places each field is read here.
+TEST(History, EachColumnShowsTheFieldItIsTitledFor) {
+    const QVector<HistoryRow> rows = history_rows({"<UpdEntry>", "<Name>browser</Name>", "<Version>118</Version>",
+                                                   "<InstalledOn>2026-12-01 08:00:00</InstalledOn>",
+                                                   "<Description>Web</Description>", "</UpdEntry>"});
+    ASSERT_EQ(rows.size(), 1);
+    QStringList shown;
+    for (const HistoryColumn& column : kHistoryColumns)
+        shown << QString("%1=%2").arg(column.key, rows[0].*column.field);
+    EXPECT_EQ(shown.join(" "), "package=browser version=118 installedon=2026-12-01 08:00:00 description=Web");
+}
+
 TEST(History, TheFileIsReadInTheEncodingOfItsMark) {
     const QString path = QDir::temp().filePath("history.log");
     const QString text = QString::fromUtf8("<UpdEntry>\r\n<Name>s\xc3\xbc\xc3\x9f</Name>\r\n</UpdEntry>\r\n");
