@@ -228,8 +228,8 @@ bool is_same_file(const std::wstring& a, const std::wstring& b) {
     BY_HANDLE_FILE_INFORMATION information[2]{};
     for (int index = 0; index < 2; ++index) {
         const UniqueHandle file(CreateFileW((index == 0 ? a : b).c_str(), FILE_READ_ATTRIBUTES,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (!file || !GetFileInformationByHandle(file.get(), &information[index])) return false;
     }
     return information[0].dwVolumeSerialNumber == information[1].dwVolumeSerialNumber &&

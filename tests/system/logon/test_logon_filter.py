@@ -146,6 +146,16 @@ def test_a_logon_cleans_up_and_trims_only_a_large_log_that_nobody_holds(device):
     assert log_size_after_logon(100) == 100
 
 
+@pytest.mark.device(services=[])
+def test_a_logon_folder_that_a_user_made_becomes_the_administrators(device):
+    folder = device.path("z_logon_folder")
+    folder.mkdir()
+    # Wine keeps a folder's access list as its modes.
+    folder.chmod(0o777)
+    allowed(device)
+    assert folder.stat().st_mode & 0o002 == 0
+
+
 def test_a_finished_update_restarts_the_device_once(device):
     marker = device.write("part_upd_final_reboot_ini")
     program = open_window(device)
