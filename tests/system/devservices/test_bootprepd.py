@@ -24,14 +24,20 @@ def action_files(device):
 
 
 # Wine keeps a folder's access list as its modes: one that lets others write is one that everyone may change.
-@pytest.mark.device(services=SERVICES, boot=False)
-def test_the_services_folders_are_the_administrators_also_where_a_user_made_them(device):
-    folders = [device.path(folder) for folder in (r"Z:\cfgstored", r"Z:\states", r"Z:\sessprepd")]
+@pytest.mark.parametrize("service, running, folders", [
+    ("bootprepd", "bootprepd_running_ini", [r"Z:\cfgstored", r"Z:\states", r"Z:\sessprepd"]),
+    ("rmagent_service", "rmagent_running_ini", [r"Z:\states"]),
+])
+def test_the_services_folders_are_the_administrators_also_where_a_user_made_them(make_device, service, running,
+                                                                                  folders):
+    device = make_device(services=["cfgstored", service], boot=False)
+    folders = [device.path(folder) for folder in folders]
     for folder in folders:
         folder.mkdir()
         folder.chmod(0o777)
     device.boot()
-    boot_sequence(device)
+    device.write("systeminfo_ini")
+    wait_until(lambda: device.path(running).exists(), "the running marker")
     assert [folder.name for folder in folders if folder.stat().st_mode & 0o002] == []
 
 
