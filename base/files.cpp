@@ -224,6 +224,19 @@ std::wstring module_path(HMODULE module) {
     return growing_text([&](wchar_t* text, DWORD room) { return GetModuleFileNameW(module, text, room); });
 }
 
+bool is_same_file(const std::wstring& a, const std::wstring& b) {
+    BY_HANDLE_FILE_INFORMATION information[2]{};
+    for (int index = 0; index < 2; ++index) {
+        const UniqueHandle file(CreateFileW((index == 0 ? a : b).c_str(), FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!file || !GetFileInformationByHandle(file.get(), &information[index])) return false;
+    }
+    return information[0].dwVolumeSerialNumber == information[1].dwVolumeSerialNumber &&
+           information[0].nFileIndexHigh == information[1].nFileIndexHigh &&
+           information[0].nFileIndexLow == information[1].nFileIndexLow;
+}
+
 std::wstring system_file(std::wstring_view name) { return join_path(growing_text(GetSystemDirectoryW), name); }
 
 std::wstring expand_environment(const std::wstring& text) {

@@ -94,6 +94,10 @@ std::wstring file_name_of(std::wstring_view path);
 // The file of a loaded module; by default that of the program.
 std::wstring module_path(HMODULE module = nullptr);
 
+// Whether both paths lead to one file, whatever their letter case, folder names or links. False when either is not
+// there.
+bool is_same_file(const std::wstring& a, const std::wstring& b);
+
 // A file in the system folder. Named so, a program or library is not searched for in other places.
 std::wstring system_file(std::wstring_view name);
 

@@ -2,8 +2,11 @@
 
 #include <aclapi.h>
 
+#include <iterator>
 #include <optional>
 #include <vector>
+
+#include "base/files.h"
 
 namespace vemo {
 namespace {
@@ -70,29 +73,41 @@ bool only_trusted_may_change(PACL list, const std::vector<char>& own) {
 }
 
 // Owned by, and open to changes by, none but Administrators, SYSTEM and ourselves.
-bool is_trusted_security(const std::wstring& path) {
-    PSID owner = nullptr;
-    PACL list = nullptr;
-    PSECURITY_DESCRIPTOR block = nullptr;
-    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                              &owner, nullptr, &list, nullptr, &block) != ERROR_SUCCESS)
-        return false;
+bool is_trusted_security(DWORD found, PSID owner, PACL list, PSECURITY_DESCRIPTOR block) {
     const LocalPtr<void> descriptor(block);
+    if (found != ERROR_SUCCESS) return false;
     const std::vector<char> own = own_account();
     return owner && is_trusted_account(owner, own) && only_trusted_may_change(list, own);
 }
+
+// Every folder from the drive's root down to the one that holds the last name: a link anywhere would lead a write
+// to another place.
+bool plain_folders_above(const std::wstring& full) {
+    for (size_t end = full.find(L'\\', full.find(L'\\') + 1); end != std::wstring::npos;
+         end = full.find(L'\\', end + 1)) {
+        if (end + 1 < full.size() && !is_plain_folder(full.substr(0, end))) return false;
+    }
+    return true;
+}
+
+constexpr SECURITY_INFORMATION kOwnerAndList = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
 
 }  // namespace
 
 bool create_product_folder(const std::wstring& path) {
     SecurityAttributes security(kProductFolder);
     if (!security) return false;
+    const std::wstring parent = folder_of(path);
+    if (!parent.empty() && GetFileAttributesW(parent.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        !create_product_folder(parent))
+        return false;
     if (CreateDirectoryW(path.c_str(), security.get())) return true;
     if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
     if (!is_plain_folder(path)) {
         SetLastError(ERROR_ALREADY_EXISTS);
         return false;
     }
+    if (!keeps_access_lists(path)) return true;
     PSID owner = nullptr;
     PACL list = nullptr;
     BOOL present = FALSE, defaulted = FALSE;
@@ -108,13 +123,36 @@ bool create_product_folder(const std::wstring& path) {
 
 bool is_trusted_folder(const std::wstring& path) {
     const std::optional<std::wstring> full = full_path(path);
-    if (!full) return false;
-    // Every folder from the drive's root down: a link anywhere would lead the write to another place.
-    for (size_t end = full->find(L'\\', full->find(L'\\') + 1); end != std::wstring::npos;
-         end = full->find(L'\\', end + 1)) {
-        if (!is_plain_folder(full->substr(0, end))) return false;
-    }
-    return is_plain_folder(*full) && is_trusted_security(*full);
+    if (!full || !plain_folders_above(*full) || !is_plain_folder(*full)) return false;
+    PSID owner = nullptr;
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR block = nullptr;
+    const DWORD found =
+        GetNamedSecurityInfoW(full->c_str(), SE_FILE_OBJECT, kOwnerAndList, &owner, nullptr, &list, nullptr, &block);
+    return is_trusted_security(found, owner, list, block);
+}
+
+bool is_trusted_file(HANDLE file, const std::wstring& path) {
+    const std::optional<std::wstring> full = full_path(path);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!full || !plain_folders_above(*full) || !GetFileInformationByHandle(file, &information) ||
+        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return false;
+    PSID owner = nullptr;
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR block = nullptr;
+    const DWORD found = GetSecurityInfo(file, SE_FILE_OBJECT, kOwnerAndList, &owner, nullptr, &list, nullptr, &block);
+    return is_trusted_security(found, owner, list, block);
+}
+
+bool keeps_access_lists(const std::wstring& path) {
+    wchar_t root[MAX_PATH + 1] = L"";
+    DWORD flags = 0;
+    // A volume that cannot be asked counts as one that keeps them, so that its lists decide.
+    if (!GetVolumePathNameW(path.c_str(), root, static_cast<DWORD>(std::size(root))) ||
+        !GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0))
+        return true;
+    return (flags & FILE_PERSISTENT_ACLS) != 0;
 }
 
 }  // namespace vemo

@@ -5,6 +5,7 @@
 #include "base/boundary.h"
 #include "base/encoding.h"
 #include "base/pipe_client.h"
+#include "base/security.h"
 #include "base/text.h"
 #include "hostutil/internal.h"
 #include "hostutil/late_imports.h"
@@ -62,9 +63,11 @@ void append_in_turn(HANDLE file, auto append) {
 
 bool append_line(std::wstring line) {
     const std::wstring path = path_of(L"xplog_txt", L"C:\\VEMO\\upd\\xplog.txt");
+    // A log that we make lets the programs of the user's session append, as the installation's did.
+    static SecurityAttributes access(kLogFileAccess);
     const UniqueHandle file = open_held_file(kBuild.is_static, [&] {
-        return CreateFileW(path.c_str(), GENERIC_READ | FILE_APPEND_DATA, kShareEverything, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        return CreateFileW(path.c_str(), GENERIC_READ | FILE_APPEND_DATA, kShareEverything,
+                           access ? access.get() : nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     });
     if (!file) return false;
     bool written = false;

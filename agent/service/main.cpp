@@ -16,6 +16,7 @@
 #include "base/command_line.h"
 #include "base/encoding.h"
 #include "base/files.h"
+#include "base/security.h"
 #include "base/thread.h"
 #include "hostutil/convenience.h"
 #include "hostutil/logging.h"
@@ -196,7 +197,7 @@ int agent_service_loop(AgentService& service, HANDLE pipe) {
 
 void write_running_marker() {
     const std::wstring folder = path_of(L"z_states_path", L"Z:\\states");
-    if (!path_exists(folder)) CreateDirectoryW(folder.c_str(), nullptr);
+    if (!create_product_folder(folder)) xplogErrA("Cannot make %s (code %lu)", to_ansi(folder).c_str(), GetLastError());
     const std::wstring marker = path_of(L"rmagent_running_ini", L"Z:\\states\\rmagent_running.ini");
     create_marker(marker);
 }

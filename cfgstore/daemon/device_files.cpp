@@ -75,7 +75,11 @@ bool DeviceFiles::rescue_damaged_profile(Layer layer) {
     return rescued;
 }
 
-void DeviceFiles::create_action_folder() const { create_folders(paths_.action_folder); }
+// The boot service hands what it finds there to the system configuration tool, so only administrators may add to it.
+void DeviceFiles::create_action_folder() const {
+    if (!create_product_folder(paths_.action_folder))
+        xplogErrA("Warning: Cannot make %s (Code: %lu)\n", to_ansi(paths_.action_folder).c_str(), GetLastError());
+}
 
 std::string DeviceFiles::new_guid() {
     GUID guid{};

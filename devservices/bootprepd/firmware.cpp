@@ -66,7 +66,7 @@ void forget_drive_letters() {
 }  // namespace
 
 void reset_firmware() {
-    wait_for_logon_display();
+    wait_for_logon_display(AtStop::end_flow);
     reset_settings();
     if (!copy_over(vemo::path_of(L"d_data_version_ini"), vemo::path_of(L"version_ini")))
         kLog.error(L"Cannot copy version.ini from D to E");
@@ -76,7 +76,7 @@ void reset_firmware() {
 
 void start_new_firmware() {
     set_intelppm_start_type();
-    wait_for_logon_display();
+    wait_for_logon_display(AtStop::end_flow);
     set_host_name(SaveAsInitial::no);
     create_backup_folder();
     if (vemo::is_file(vemo::path_of(L"resetsettings_ini"))) {

@@ -53,7 +53,7 @@ void prepare_first_boot() {
     run_tool(L"vemo_tc_cert_generator_exe", {vemo::path_of(L"tc_cert_conf")});
     vemo::cfg::Session store;
     if (!store) kLog.error(L"Cannot getsetup_open(&gs, GETSETUP_MODE_READONLY) errorcode: %d", store.opened().code());
-    wait_for_logon_display();
+    wait_for_logon_display(AtStop::end_flow);
     set_host_name(SaveAsInitial::yes);
     empty_folder(vemo::path_of(L"e_data_vmo"));
     format_user_drive();

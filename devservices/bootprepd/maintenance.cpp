@@ -54,11 +54,14 @@ void set_intelppm_start_type() {
         vemo::write_dword(HKEY_LOCAL_MACHINE, kIntelppmKey, L"Start", kDisabled);
 }
 
-void wait_for_logon_display() {
+void wait_for_logon_display(AtStop at_stop) {
     const std::wstring marker = vemo::path_of(L"logon_disp_message_ini");
-    // Nothing of the flow is lost to a stop here: its marker stays for the next boot.
     do {
-        pause_or_stop(kLogonDisplayPollMs);
+        if (at_stop == AtStop::end_flow) {
+            pause_or_stop(kLogonDisplayPollMs);
+        } else {
+            pause(kLogonDisplayPollMs);
+        }
     } while (!vemo::is_file(marker));
     DeleteFileW(marker.c_str());
 }

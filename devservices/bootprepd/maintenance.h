@@ -11,8 +11,14 @@ namespace bootprep {
 // The processor power driver starts with the system on Intel processors and is disabled on the others.
 void set_intelppm_start_type();
 
+// What a stop during a wait does to the flow that waits.
+enum class AtStop {
+    end_flow,  // nothing is changed yet that the next boot could not do again: the flow ends and keeps its marker
+    go_on,     // the flow has gone too far to be left half done: the stop waits for its restart
+};
+
 // Until the logon screen shows its message; then the marker is deleted.
-void wait_for_logon_display();
+void wait_for_logon_display(AtStop at_stop);
 
 // Puts the default boot menu back when the active one differs. 0, or non-zero when that copy failed.
 int check_boot_menu();

@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "base/encoding.h"
 #include "base/files.h"
 #include "base/pipe_server.h"
+#include "base/security.h"
 #include "devservices/bootprepd/log.h"
 #include "devservices/bootprepd/node_actions.h"
 #include "devservices/bootprepd/pipe_access.h"
@@ -21,13 +23,32 @@ constexpr DWORD kMessageLimit = 1024;
 // Failures in a row, with no request served between them, after which the pipe is given up.
 constexpr int kPipeAttempts = 10;
 
+// Whether the files in the folder are the store's: only the administrators may make files there. A volume without
+// access lists cannot tell, which is logged once; its files are taken all the same.
+bool is_administrators_folder(const std::wstring& folder) {
+    if (vemo::keeps_access_lists(folder)) return vemo::is_trusted_folder(folder);
+    static bool told = false;  // the pipe's thread alone comes here
+    if (!std::exchange(told, true))
+        kLog.warning(L"The volume of %s keeps no access lists, so nobody can be kept from making action files", folder);
+    return true;
+}
+
 // Reads and deletes every action file of the store. A file that cannot be opened now stays for the next request,
-// since its actions would otherwise be lost. Nothing when the folder cannot be read.
+// since its actions would otherwise be lost. Nothing when the folder cannot be read; nothing is taken from one that
+// anybody but the administrators could have put files into.
 std::optional<NodeActions> collect_node_actions() {
     const std::wstring folder = vemo::path_of(L"z_cfgstored_path");
+    // Held without delete sharing, the folder that is checked cannot be renamed and replaced while it is read.
+    const vemo::UniqueHandle held(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                              nullptr, OPEN_EXISTING,
+                                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     const auto entries = vemo::list_folder(folder);
-    if (!entries) return std::nullopt;
+    if (!held || !entries) return std::nullopt;
     NodeActions actions;
+    if (!is_administrators_folder(folder)) {
+        kLog.warning(L"%s is not a plain folder of the administrators; its files stay as they are", folder);
+        return actions;
+    }
     for (const vemo::FolderEntry& entry : *entries) {
         if (entry.is_folder()) continue;
         const std::wstring path = vemo::join_path(folder, entry.name);

@@ -135,7 +135,8 @@ void take_snapshot() {
         kLog.error(L"Cannot switch boot loader to create a snapshot. err: %d", static_cast<int>(GetLastError()));
     stage_firmware_files();
 
-    wait_for_logon_display();
+    // The graphics driver, the domain, the adapters and the boot loader are changed already.
+    wait_for_logon_display(AtStop::go_on);
     if (!DeleteFileW(vemo::path_of(L"snapshot_ini").c_str()))
         kLog.error(L"Cannot delete status file (code: %d).", static_cast<int>(GetLastError()));
     back_up_and_set_disable_cad();

@@ -6,6 +6,7 @@
 #include "base/command_line.h"
 #include "base/files.h"
 #include "base/registry.h"
+#include "base/security.h"
 #include "devservices/bootprepd/flows.h"
 #include "devservices/bootprepd/graphics.h"
 #include "devservices/bootprepd/log.h"
@@ -94,8 +95,15 @@ void change_domain_participation() {
     }
 }
 
+// Folders that SYSTEM makes are the administrators', wherever they are; the RAM drive's root may be open to users.
+void make_product_folder(const wchar_t* key) {
+    const std::wstring folder = vemo::path_of(key);
+    if (!vemo::create_product_folder(folder))
+        kLog.error(L"Cannot make the folder %s (code %lu)", folder, GetLastError());
+}
+
 void announce_running() {
-    vemo::create_folders(vemo::path_of(L"z_states_path"));
+    make_product_folder(L"z_states_path");
     if (!vemo::create_marker(vemo::path_of(L"bootprepd_running_ini")))
         kLog.error(L"Cannot create bootprepd status file");
 }
@@ -104,8 +112,8 @@ void boot(vemo::UniqueHandle& pipe) {
     wait_for_system_information();
     prepare_agent_product();
     run_marker_flows();
-    vemo::create_folders(vemo::path_of(L"e_data_vmo"));
-    vemo::create_folders(vemo::path_of(L"z_sessprepd_folder"));
+    make_product_folder(L"e_data_vmo");
+    make_product_folder(L"z_sessprepd_folder");
     apply_system_configuration();
     change_domain_participation();
     announce_running();

@@ -4,6 +4,7 @@
 // iphlpapi.h, which net_interfaces.h needs, wants winsock2.h first.
 #include <iphlpapi.h>
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "base/encoding.h"
 #include "base/files.h"
 #include "base/process.h"
+#include "base/security.h"
 #include "base/text.h"
 #include "cfgstore/client/session.h"
 #include "devservices/wifiprofd/adapter_list.h"
@@ -65,13 +67,28 @@ int detect(AdapterList& list) {
     return list.detection_result();
 }
 
+// The profile reaches every user's WLAN, so only one that none but the administrators could have written is applied.
+bool is_administrators_file(HANDLE file, const std::wstring& path) {
+    if (vemo::keeps_access_lists(path)) return vemo::is_trusted_file(file, path);
+    static std::atomic<bool> told = false;
+    if (!told.exchange(true))
+        xplogErrA("Warning: the volume of %s keeps no access lists, so nobody can be kept from writing the profile",
+                  vemo::to_ansi(path).c_str());
+    return true;
+}
+
 std::optional<std::wstring> read_profile() {
     const std::wstring path = vemo::path_of(L"wlanprofile_xml");
     const std::string shown = vemo::to_ansi(path);
-    const vemo::UniqueHandle file(
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    // A link is opened as itself, so that the file that is checked is the file that is read.
+    const vemo::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) {
         xplogErrA("CreateFile %s failed with errorcode: %i", shown.c_str(), static_cast<int>(GetLastError()));
+        return std::nullopt;
+    }
+    if (!is_administrators_file(file.get(), path)) {
+        xplogErrA("Warning: %s is not a plain file of the administrators; it is not applied", shown.c_str());
         return std::nullopt;
     }
     LARGE_INTEGER size;

@@ -13,11 +13,12 @@ set "icacls=%SystemRoot%\System32\icacls.exe"
 
 rem Services run what lies here as SYSTEM, so only administrators may change it: SYSTEM and Administrators have full
 rem access, Users read and run, and nothing is inherited from the volume, which lets every user add and change files.
-rem A folder that a user made beforehand becomes the administrators' and loses the entries that the user gave it;
-rem one that leads elsewhere ends the installation.
+rem Whatever a user made there beforehand, at any depth, becomes the administrators' and loses the entries that the
+rem user gave it. A link anywhere ends the installation. It is looked for again once the lists are set, when no user
+rem can place one any more, and only then is anything copied there.
 set "step=giving the product's folders their access list"
 for %%f in ("%product%" D:\data E:\data "%wfs%") do (
-    call :refuse_link "%%~f"
+    call :refuse_links "%%~f"
     if errorlevel 1 goto failed
     if not exist "%%~f\*" mkdir "%%~f"
     if not exist "%%~f\*" goto failed
@@ -26,6 +27,10 @@ for %%f in ("%product%" D:\data E:\data "%wfs%") do (
     "%icacls%" "%%~f" /reset /q >nul
     if errorlevel 1 goto failed
     "%icacls%" "%%~f" /inheritance:r /grant:r "*S-1-5-18:(OI)(CI)F" "*S-1-5-32-544:(OI)(CI)F" "*S-1-5-32-545:(OI)(CI)RX" /q >nul
+    if errorlevel 1 goto failed
+    call :take_contents "%%~f"
+    if errorlevel 1 goto failed
+    call :refuse_links "%%~f"
     if errorlevel 1 goto failed
 )
 
@@ -99,10 +104,40 @@ exit /b
 
 rem FOLDER. Fails when it is a junction, a mount point or a link.
 :refuse_link
-set "attributes=-"
-for %%a in ("%~1") do set "attributes=-%%~aa"
-if not "%attributes:l=%"=="%attributes%" exit /b 1
+set "linked="
+for %%a in ("%~1") do call :note_link "%%~aa"
+if defined linked exit /b 1
 exit /b 0
+
+rem FOLDER. Fails when it or anything below it is a link: the tools that follow would act on what it leads to. Only
+rem attributes pass through call, which would expand a name's percent signs; a name that cmd cannot give back, whose
+rem attributes therefore cannot be read, fails as well.
+:refuse_links
+call :refuse_link "%~1"
+if errorlevel 1 exit /b 1
+if not exist "%~1\*" exit /b 0
+for /f "delims=" %%p in ('dir /s /b /a "%~1" 2^>nul') do (
+    if "%%~ap"=="" set "linked=1"
+    call :note_link "%%~ap"
+)
+if defined linked exit /b 1
+exit /b 0
+
+rem ATTRIBUTES, as cmd shows them: l marks a link.
+:note_link
+set "attributes=-%~1"
+if not "%attributes:l=%"=="%attributes%" set "linked=1"
+exit /b 0
+
+rem FOLDER. Everything below it gets the administrators as its owner and the folder's list alone. The folder itself is
+rem left alone, so that it never inherits the volume's entries meanwhile. Links are changed as themselves.
+:take_contents
+dir /b /a "%~1" 2>nul | findstr "^" >nul
+if errorlevel 1 exit /b 0
+"%icacls%" "%~1\*" /setowner *S-1-5-32-544 /t /c /l /q >nul
+if errorlevel 1 exit /b 1
+"%icacls%" "%~1\*" /reset /t /c /l /q >nul
+exit /b %errorlevel%
 
 :failed
 >&2 echo VEMO is not installed: %step% failed.

@@ -1,5 +1,7 @@
 #include "logon/LogonFilter/housekeeping.h"
 
+#include "base/files.h"
+#include "base/security.h"
 #include "base/text.h"
 #include "hostutil/fbwf.h"
 #include "hostutil/files.h"
@@ -10,6 +12,8 @@
 
 namespace vemo::logon {
 namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 constexpr Place kFinalRebootMarker{L"part_upd_final_reboot_ini", L"CONFIG", LR"(\part_upd_final_reboot.ini)"};
 constexpr Place kFirstRunFlag{L"CpFilterFirstRunDone_ini", L"RAMDRIVE", LR"(Logon\CpFilterFirstRunDone.ini)"};
@@ -70,7 +74,15 @@ void trimLogFile() {
     const std::wstring log = kLogFile.path();
     // On older systems the log is measured at the installation's own place, wherever the configuration puts it.
     const std::wstring measured = isOsWindows7OrAbove() ? log : kOlderMeasuredLog;
-    if (!is_being_debugged() && needs_new_log(measured)) create_empty_text_file(log);
+    if (is_being_debugged() || !needs_new_log(measured)) return;
+    // Emptying keeps the list of a log that is there; one that we make gets the log's list, which lets Users append.
+    {
+        SecurityAttributes access(kLogFileAccess);
+        const UniqueHandle made(CreateFileW(log.c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                            access ? access.get() : nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                            nullptr));
+    }
+    create_empty_text_file(log);
 }
 
 void restart_on_first_run() {
@@ -86,10 +98,12 @@ void restart_on_first_run() {
 
 void createLogonFolder() {
     const std::wstring folder = kLogonFolder.path();
-    if (CreateDirectoryW(folder.c_str(), nullptr)) {
-        create_empty_text_file(kFirstRunFlag.path());
-    } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
+    // The flag says that this boot has seen the filter, so none but the administrators may make it.
+    const bool made_before = is_folder(folder);
+    if (!create_product_folder(folder)) {
         kLog.error(L"Can not create directory %s", folder);
+    } else if (!made_before) {
+        create_empty_text_file(kFirstRunFlag.path());
     }
 }
 

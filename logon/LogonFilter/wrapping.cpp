@@ -24,7 +24,8 @@ bool readProviderInfo(ProviderInfo& provider) {
     const std::optional<RegValue> server = registered_server(provider.clsid);
     if (!server) return false;
     provider.dll_path = server->text();
-    provider.wrapped = provider.dll_path == kWrapperFile;
+    // One that names the wrapper in any other way would be saved with the wrapper's own path, and wrap the wrapper.
+    provider.wrapped = names_wrapper(provider.dll_path);
     provider.value_type = server->type;
     return true;
 }

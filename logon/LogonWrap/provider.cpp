@@ -2,6 +2,7 @@
 
 #include "logon/LogonWrap/saved_provider.h"
 #include "logon/common/plugin_files.h"
+#include "logon/common/provider_registry.h"
 
 namespace vemo::logon {
 
@@ -13,6 +14,10 @@ HRESULT CVemoProvider::load_inner_dll() {
     const std::optional<std::wstring> path = savedProviderPath(clsid_);
     if (!path) return E_UNEXPECTED;
     if (is_hidden(*path)) return E_NOTIMPL;
+    if (is_own_file(*path)) {
+        kLog.error(L"The saved provider of %s is LogonWrap itself (%s); it is left out", clsid_text(clsid_), *path);
+        return E_UNEXPECTED;
+    }
 
     dll_path_ = *path;
     module_ = load_provider_dll(dll_path_);

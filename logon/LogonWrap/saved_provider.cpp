@@ -1,8 +1,11 @@
 #include "logon/LogonWrap/saved_provider.h"
 
+#include "base/files.h"
 #include "base/text.h"
 #include "logon/common/plugin_files.h"
 #include "logon/common/provider_registry.h"
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace vemo::logon {
 namespace {
@@ -40,6 +43,10 @@ std::optional<std::wstring> savedProviderPath(REFCLSID clsid) {
     }
     const std::wstring path = expanded(*saved);
     return contains(path, L":\\") ? path : expanded(LR"(%SystemRoot%\System32\)" + path);
+}
+
+bool is_own_file(const std::wstring& dll_path) {
+    return is_same_file(dll_path, module_path(reinterpret_cast<HMODULE>(&__ImageBase)));
 }
 
 bool is_hidden(const std::wstring& dll_path) {

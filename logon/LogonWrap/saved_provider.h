@@ -17,6 +17,9 @@ CLSID inner_class(REFCLSID clsid);
 // The full path of the inner provider's DLL. Logs a failure.
 std::optional<std::wstring> savedProviderPath(REFCLSID clsid);
 
+// Whether the DLL is this wrapper's own file, which would stand in for itself until the stack ran out.
+bool is_own_file(const std::wstring& dll_path);
+
 // Whether the provider in this DLL is to be kept from the logon screen.
 bool is_hidden(const std::wstring& dll_path);
 

@@ -2,9 +2,14 @@
 
 #include <objbase.h>
 
+#include "base/files.h"
+#include "base/text.h"
+
 #include "logon/common/plugin_files.h"
 
 namespace vemo::logon {
+
+bool names_wrapper(const std::wstring& dll_path) { return equals_nocase(file_name_of(dll_path), kWrapperFile); }
 
 std::wstring clsid_text(REFCLSID clsid) {
     wchar_t text[std::size("{00000000-0000-0000-0000-000000000000}")] = {};

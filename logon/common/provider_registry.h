@@ -12,6 +12,9 @@ constexpr wchar_t kWrapperFile[] = L"LogonWrap.dll";
 constexpr wchar_t kProductKey[] = LR"(SYSTEM\VEMO)";
 constexpr wchar_t kSavedProvidersKey[] = LR"(SYSTEM\VEMO\CredentialProviders)";
 
+// Whether a provider's DLL path names the wrapper's file, in any letter case and in any folder.
+bool names_wrapper(const std::wstring& dll_path);
+
 // In braces, with upper-case digits.
 std::wstring clsid_text(REFCLSID clsid);
 

@@ -1,6 +1,9 @@
-// filter_host DLL SCENARIO CLSID...: calls a filter as the logon host does, and prints a digit for each provider:
-// 1 when it stays allowed. Exits with 0 when the call succeeded and the DLL counted its object.
+// filter_host DLL SCENARIO [--start] CLSID...: calls a filter as the logon host does, and prints a digit for each
+// provider: 1 when it stays allowed. Exits with 0 when the call succeeded and the DLL counted its object. With
+// --start it goes on as the logon host does: it makes each allowed provider through COM and starts it for the
+// scenario, and prints a line for each, with the result in hexadecimal.
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "base/com.h"
@@ -27,13 +30,27 @@ int wmain(int argc, wchar_t* argv[]) {
         return 3;
     if (FAILED(factory->CreateInstance(nullptr, IID_PPV_ARGS(&filter))) || can_unload() != S_FALSE) return 4;
 
+    const bool start = argc > 3 && std::wstring_view(argv[3]) == L"--start";
     std::vector<GUID> providers;
-    for (int index = 3; index < argc; ++index) providers.push_back(parse_clsid(argv[index]));
+    for (int index = start ? 4 : 3; index < argc; ++index) providers.push_back(parse_clsid(argv[index]));
     std::vector<BOOL> allowed(providers.size(), TRUE);
     if (filter->Filter(Scenario(_wtoi(argv[2])), 0, providers.data(), allowed.data(), providers.size()) != S_OK)
         return 5;
     for (const BOOL flag : allowed) std::printf("%d", flag);
 
     filter.Reset();
-    return can_unload() == S_OK ? 0 : 6;
+    if (can_unload() != S_OK) return 6;
+    if (!start) return 0;
+
+    std::printf("\n");
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    for (size_t index = 0; index < providers.size(); ++index) {
+        if (!allowed[index]) continue;
+        ComPtr<ICredentialProvider> provider;
+        HRESULT result = CoCreateInstance(providers[index], nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&provider));
+        if (SUCCEEDED(result)) result = provider->SetUsageScenario(Scenario(_wtoi(argv[2])), 0);
+        std::printf("%08lx\n", static_cast<unsigned long>(result));
+    }
+    CoUninitialize();
+    return 0;
 }

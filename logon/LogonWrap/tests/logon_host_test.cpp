@@ -7,6 +7,7 @@
 #include "base/files.h"
 #include "base/pipe_server.h"
 #include "base/registry.h"
+#include "base/text.h"
 #include "logon/LogonWrap/tests/fakes.h"
 
 namespace vemo::logon {
@@ -259,7 +260,9 @@ TEST_P(LogonHost, ASessionServiceThatNeverAnswersHoldsTheLogonOnlyForAWhile) {
 }
 
 TEST_P(LogonHost, ABrokenProviderGivesTheHostAnError) {
+    // The wrapper's own file, as a provider saved with it by an older filter: it would stand in for itself for ever.
     const std::pair<std::wstring, HRESULT> paths[] = {{LR"(C:\missing.dll)", E_UNEXPECTED},
+                                                      {to_upper(GetParam()), E_UNEXPECTED},
                                                       {L"version.dll", E_UNEXPECTED},
                                                       {L"NcpCredentialProvider.dll", E_NOTIMPL},
                                                       {L"%SystemDrive%" + kFakeDll.substr(2), kInnerResult}};

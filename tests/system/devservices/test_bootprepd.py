@@ -1,5 +1,6 @@
 """The boot service's start-up sequence and pipe, with the real store and doubles for the outside tools."""
 import re
+import shutil
 from ctypes import c_uint32, c_uint64
 
 import pytest
@@ -20,6 +21,24 @@ def boot_sequence(device):
 def action_files(device):
     folder = device.path("z_cfgstored_path")
     return sorted(file.name for file in folder.iterdir()) if folder.exists() else []
+
+
+# Wine keeps a folder's access list as its modes: one that lets others write is one that everyone may change.
+@pytest.mark.parametrize("service, running, folders", [
+    ("bootprepd", "bootprepd_running_ini", [r"Z:\cfgstored", r"Z:\states", r"Z:\sessprepd"]),
+    ("rmagent_service", "rmagent_running_ini", [r"Z:\states"]),
+])
+def test_the_services_folders_are_the_administrators_also_where_a_user_made_them(make_device, service, running,
+                                                                                  folders):
+    device = make_device(services=["cfgstored", service], boot=False)
+    folders = [device.path(folder) for folder in folders]
+    for folder in folders:
+        folder.mkdir()
+        folder.chmod(0o777)
+    device.boot()
+    device.write("systeminfo_ini")
+    wait_until(lambda: device.path(running).exists(), "the running marker")
+    assert [folder.name for folder in folders if folder.stat().st_mode & 0o002] == []
 
 
 @pytest.mark.device(services=SERVICES)
@@ -71,6 +90,25 @@ def test_an_action_file_that_cannot_be_opened_waits_for_the_next_request(device)
     device.probe.kernel32.CloseHandle(handle.pointer)
     device.call_pipe("bootprepd", b"254")
     assert hostcfg.calls[-1].arguments == ["network;"] and not held.exists()
+
+
+@pytest.mark.device(services=SERVICES)
+@pytest.mark.parametrize("taken", ["open to everyone", "a link"])
+def test_action_files_that_anyone_could_have_made_stay_where_they_are(device, taken):
+    hostcfg = device.double("hostcfg_exe")
+    boot_sequence(device)
+    folder = device.path("z_cfgstored_path")
+    planted = device.write(r"Z:\elsewhere\1", "bootprepd:-a usermanagement\r\n")
+    if taken == "a link":
+        # Where the RAM drive lets users write, one may put a link in the store's folder's place.
+        shutil.rmtree(folder)
+        folder.symlink_to(planted.parent)
+    else:
+        shutil.copy(planted, folder)
+        folder.chmod(0o777)
+    device.call_pipe("bootprepd", b"254")
+    assert len(hostcfg.calls) == 1 and planted.exists() and (folder / "1").exists()
+    assert "cfgstored is not a plain folder of the administrators; its files stay as they are" in device.log
 
 
 @pytest.mark.device(services=SERVICES)

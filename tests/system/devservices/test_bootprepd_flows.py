@@ -278,6 +278,22 @@ def test_a_stop_after_the_flow_has_deleted_its_marker_comes_after_the_restart(de
 
 
 @pytest.mark.device(services=SERVICES)
+def test_a_stop_while_the_snapshot_waits_for_the_logon_screen_comes_after_the_restart(device):
+    record_tools(device)
+    device.write("fwup_lst", "firmware tool")
+    device.write("menu_lst", "normal")
+    device.write("snapshot_ini")
+    device.write("systeminfo_ini")
+    # By then the boot loader leads into the firmware tool: a stop must not leave the device so.
+    wait_until(lambda: device.path("menu_lst").read_text() == "firmware tool", "the boot loader switched")
+    assert device.service("bootprepd").control(1)
+    device.write("logon_disp_message_ini")
+
+    device.wait_until_down(timeout=180)
+    assert ("eraser", []) in programs(device) and not device.path("snapshot_ini").exists()
+
+
+@pytest.mark.device(services=SERVICES)
 def test_a_reset_password_stays_out_of_the_log_when_the_account_command_cannot_start(device):
     record_tools(device)
     # A folder in the place of the program makes every start fail, in each width's system folder.

@@ -75,7 +75,13 @@ def test_refused_profiles_and_settings_are_logged_and_tried_again(device):
     device.store.set({DEVICE + "usedhcp": False, DEVICE + "ipaddr": "192.0.2.77 & calc", DEVICE + "netmask": "255.255.255.0"})
     assert control(device, b"255\t") == b"0"
     device.wait_for_log("Could not read profile")
+    # One that any user could have written reaches nobody's WLAN.
+    profile = device.write("wlanprofile_xml", PROFILE.encode())
+    profile.chmod(0o666)
+    device.wait_for_log("wlanprofile.xml is not a plain file of the administrators; it is not applied")
+    assert wlan.calls("set") == []
 
+    profile.chmod(0o644)
     device.write("wlanprofile_xml", b"<not a profile/>")
     device.wait_for_log(f"Error: Can not set wlan profile E:1206 Guid: <{guid}>.")
     device.write("wlanprofile_xml", PROFILE.encode())

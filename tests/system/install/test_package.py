@@ -124,10 +124,17 @@ def test_the_first_failure_stops_the_installation(bare):
     assert installed_services(bare) == [] and not bare.registry.exists(PATH_TABLE, view=32)
 
 
-def test_the_folders_get_an_access_list_of_their_own_and_one_that_leads_elsewhere_stops_the_installation(bare):
+def record_icacls(device):
     # The recorder takes the tool's place in each system folder. Wine runs its own tool unless told to run the file.
-    icacls = Recorder(bare, rf"{SYSTEM}\icacls.exe")
-    bare.registry.set(r"HKCU\Software\Wine\DllOverrides", "icacls.exe", "native")
+    icacls = Recorder(device, rf"{SYSTEM}\icacls.exe")
+    device.registry.set(r"HKCU\Software\Wine\DllOverrides", "icacls.exe", "native")
+    return icacls
+
+
+def test_the_folders_get_an_access_list_of_their_own_and_one_that_leads_elsewhere_stops_the_installation(bare):
+    icacls = record_icacls(bare)
+    # As a user may have made it before the installation, and kept for its own.
+    bare.path(rf"{PRODUCT}\bin\own").mkdir(parents=True)
     assert run_script(bare, "install.cmd")[0] == 0
     calls = [call.arguments for call in icacls.calls]
     protected = ["/inheritance:r", "/grant:r", "*S-1-5-18:(OI)(CI)F", "*S-1-5-32-544:(OI)(CI)F",
@@ -137,6 +144,11 @@ def test_the_folders_get_an_access_list_of_their_own_and_one_that_leads_elsewher
         assert [call for call in calls if call[0] == folder] == [
             [folder, "/setowner", "*S-1-5-32-544", "/q"], [folder, "/reset", "/q"], [folder, *protected]]
         assert bare.path(folder).is_dir()
+    # Then all that lies below it is the administrators' and takes the folder's list, links as themselves.
+    below = rf"{PRODUCT}\*"
+    taken = [[below, "/setowner", "*S-1-5-32-544", "/t", "/c", "/l", "/q"], [below, "/reset", "/t", "/c", "/l", "/q"]]
+    assert [call for call in calls if call[0] == below] == taken
+    assert calls.index(taken[0]) == calls.index([PRODUCT, *protected]) + 1
     assert calls[-1] == [r"C:\VEMO\upd\xplog.txt", "/grant", "*S-1-5-32-545:(R,AD)", "/q"]
 
     elsewhere = bare.path(r"C:\elsewhere")
@@ -145,4 +157,27 @@ def test_the_folders_get_an_access_list_of_their_own_and_one_that_leads_elsewher
     bare.path(r"C:\wfs").symlink_to(elsewhere)
     code, output = run_script(bare, "install.cmd")
     assert (code, output.splitlines()[-1]) == (1, f"VEMO is not installed: {ACCESS_STEP} failed.")
-    assert len(icacls.calls) == len(calls) + 9, "the folders before the link only"
+    assert [call for call in icacls.calls[len(calls):] if call.arguments[0] == r"C:\wfs"] == [], "the link only"
+
+
+@pytest.mark.parametrize("early", [True, False], ids=["before", "during"])
+def test_a_link_below_the_product_folder_stops_the_installation_before_anything_is_copied(bare, early):
+    icacls = record_icacls(bare)
+    own, elsewhere = bare.path(rf"{PRODUCT}\bin\own"), bare.path(r"C:\elsewhere")
+    own.mkdir(parents=True)
+    elsewhere.mkdir()
+    link = own / "deep" / "link"
+    link.parent.mkdir()
+    if early:
+        link.symlink_to(elsewhere)
+    else:
+        # A user's swap while the installation gives the folders their lists.
+        icacls.script(hold=True)
+    installing = bare.start("cmd", "/c", rf"{image.PACKAGE}\install.cmd")
+    if not early:
+        icacls.wait_for_calls(1)
+        link.symlink_to(elsewhere)
+        icacls.release()
+    assert installing.wait() == 1
+    assert installing.stderr.splitlines()[-1] == f"VEMO is not installed: {ACCESS_STEP} failed."
+    assert not bare.path(rf"{PRODUCT}\bin\cfgstored.exe").exists() and list(elsewhere.iterdir()) == []

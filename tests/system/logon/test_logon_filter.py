@@ -73,6 +73,23 @@ def test_providers_are_wrapped_once_and_only_a_first_run_restarts(make_device, d
     assert device.registry.values(SAVED + r"\Permissions") == {OTHER: OTHER, SERVER_PROVIDER: SERVER_PROVIDER}
 
 
+@pytest.mark.widths
+@both_widths
+def test_a_provider_that_names_the_wrapper_in_other_letters_is_left_as_it_is_and_not_served(make_device, dll):
+    device = make_device()
+    session_gate(device)
+    device.write("CpFilterFirstRunDone_ini")
+    own = r"C:\windows\system32\LOGONWRAP.DLL"
+    device.registry.set(server_key(OTHER), "", own, view=view_of(dll))
+    # The host goes on to make the provider through COM and start it, as the logon screen does.
+    host = start_filter(device, "--start", OTHER, dll=dll)
+    assert host.wait() == 0
+    class_not_available = "80040111"
+    assert host.stdout.split() == ["1", class_not_available]
+    assert device.registry.get(server_key(OTHER), "", view_of(dll)) == own
+    assert device.registry.get(SAVED, OTHER) is None
+
+
 def test_a_provider_that_cannot_be_repointed_does_not_restart_the_device(device):
     device.registry.set(server_key(OTHER), "", "other.dll")
     device.write("sessgate_running_ini")
@@ -129,6 +146,16 @@ def test_a_logon_cleans_up_and_trims_only_a_large_log_that_nobody_holds(device):
     read, share_all, open_existing = 0x80000000, 7, 3
     device.probe.kernel32.CreateFileW(r"C:\VEMO\upd\xplog.txt", read, share_all, None, open_existing, 0, None)
     assert log_size_after_logon(100) == 100
+
+
+@pytest.mark.device(services=[])
+def test_a_logon_folder_that_a_user_made_becomes_the_administrators(device):
+    folder = device.path("z_logon_folder")
+    folder.mkdir()
+    # Wine keeps a folder's access list as its modes.
+    folder.chmod(0o777)
+    allowed(device)
+    assert folder.stat().st_mode & 0o002 == 0
 
 
 def test_a_finished_update_restarts_the_device_once(device):
