@@ -166,7 +166,8 @@ def test_a_refused_port_is_tried_again_until_it_is_free(agent):
         except ConnectionRefusedError:
             return None
 
-    assert wait_until(answer, "the local port") == "Warning: Command not supported"
+    # The local port serves again, and keeps to what fleet_cli sends.
+    assert wait_until(answer, "the local port") == "ERROR: Command not supported"
     assert agent.log.count("Couldn't bind socket") == 1 and "Unable to create" not in agent.log
 
 
