@@ -230,6 +230,30 @@ def test_a_manifest_only_describes_its_package(device, source):
     assert device.path(r"C:\described.txt").read_text() == "DESCRIBED-2"
 
 
+def test_runs_take_turns(device, source):
+    """A second run, as of an update service started again while its first run goes on, waits for the first: no
+    package runs in both."""
+    catalog(source.root / "turns", "slow", "after")
+    package(source.root / "turns/slow", "slow", 1, r"""
+        local runs = io.open("C:\\runs.txt", "a") runs:write("slow\n") runs:close()
+        while not io.open("C:\\go.txt") do sys.sleep(50) end
+    """)
+    package(source.root / "turns/after", "after", 1, r"""
+        local runs = io.open("C:\\runs.txt", "a") runs:write("after\n") runs:close()
+    """)
+    runs = device.path(r"C:\runs.txt")
+    first = device.start("pkg-fetch", source.url("turns"))
+    wait_until(lambda: runs.exists(), "the first run's slow package")
+    second = device.start("pkg-fetch", source.url("turns"))
+    wait_until(lambda: len(device.processes("pkg-fetch")) == 2, "the second run")
+    device.write(r"C:\go.txt")
+    first.wait(60)
+    second.wait(60)
+    assert runs.read_text() == "slow\nafter\n"
+    assert first.returncode == 1 and second.returncode == 0, said(second)
+    assert "Package after-1 is already applied." in said(second)
+
+
 def test_the_modules(device, source):
     (source.root / "modules/files").mkdir(parents=True)
     (source.root / "modules/files/data.bin").write_bytes(b"0123456789" * 1000)
