@@ -3,6 +3,7 @@ import pytest
 
 from harness import wait_until
 from harness.write_filter import WriteFilter
+from system.logon.test_logon_start import launch, text as channel_text
 
 # A password with ":", "/" and "@", the last two percent-encoded, and an "@" in the path.
 URL, SECRET = "ftp://updater:s3cr:e%2Ft%40@192.0.2.1/updates@2/thin client", "s3cr:e/t@"
@@ -57,13 +58,12 @@ def test_an_update_goes_through_its_three_boots(make_device, windows):
     assert text(device, "upd_finish_ini") == "1"
     assert text(device, "update_message") is text(device, "port_ini") is None
 
+    # The logon waits at the splash for the last boot's restart, on every system.
     device.restart()
+    launch(device)
+    assert channel_text(device, "systemmessage") == channel_text(device, "msg_partial_update_complete") != ""
     start_worker(device)
-    if windows == "windows10":
-        device.wait_until_down()
-    else:
-        end_worker(device)
-        assert not device.went_down
+    device.wait_until_down()
     assert write_filter.switches == ["disable", "enable"] and write_filter.on_at_next_boot
     for key in ("update_ini", "upd_finish_ini", "fbwf_disabled_ini", "update_message"):
         assert text(device, key) is None, key
