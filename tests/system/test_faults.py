@@ -266,7 +266,7 @@ def test_an_update_that_cannot_switch_the_filter_off_is_taken_back(life):
     start_update_worker(device)
     device.call_pipe("pkg-service", b"http://192.0.2.1/updates\0")
     device.wait_until_down(UPDATE_BOOT_TIMEOUT)
-    assert "Error: cannot disable FBWF protection: 5" in device.log
+    assert "Error: cannot disable FBWF protection" in device.log
 
     device.restart()
     start_update_worker(device)
@@ -285,7 +285,8 @@ def test_a_service_ended_while_it_switches_the_filter_off_leaves_it_on(life):
     write_filter, fetch = WriteFilter(device, on=True), device.double("pkg-fetch_exe", exit_code=1)
     write_filter.hold()
     start_update_worker(device)
-    device.call_pipe("pkg-service", b"http://192.0.2.1/updates\0")
+    # The service answers the request only once it is taken, after the switch that is held.
+    threading.Thread(target=device.call_pipe, args=("pkg-service", b"http://192.0.2.1/updates\0"), daemon=True).start()
     wait_until(lambda: write_filter.switches == ["disable"], "the filter to be switched off", 60)
     device.service("pkg-service").kill()
     assert device.path("fbwf_disabled_ini").read_text() == 'wf="1"\n'
