@@ -122,6 +122,30 @@ def test_a_last_boot_cut_short_still_switches_the_filter_on(device, note, ours):
     assert not device.went_down
 
 
+def request_pipe_served(device):
+    return device.probe.kernel32.WaitNamedPipeW(r"\\.\pipe\pkg-service", 0)
+
+
+def test_a_request_cut_before_its_file_was_whole_lets_the_logon_go_on(device):
+    # The logon of the boot after such a cut waits at the splash for the update that the marker announces: the
+    # service's first start of that boot takes the marker away and restarts.
+    device.write("update_message")
+    start_worker(device)
+    device.wait_until_down()
+    assert text(device, "update_message") is None
+
+    # Started again later in a session, the service only takes the marker away: no logon waits for it then.
+    device.restart()
+    start_worker(device)
+    wait_until(lambda: request_pipe_served(device), "the request pipe")
+    device.service("pkg-service").kill()
+    device.write("update_message")
+    start_worker(device)
+    wait_until(lambda: text(device, "update_message") is None, "the marker to go")
+    wait_until(lambda: request_pipe_served(device), "the request pipe")
+    assert not device.went_down
+
+
 def pipe_access(device, name):
     """The access list of a pipe, in SDDL."""
     kernel32, advapi32 = device.probe.kernel32, device.probe.advapi32
