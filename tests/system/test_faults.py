@@ -17,10 +17,10 @@ import time
 
 import pytest
 
-from harness import PATHS
+from harness import PATHS, system
 from harness.life import BOOT_TIMEOUT, CONFIRMED, UPDATE_BOOT_TIMEOUT, Life, settings_reply
 from harness.management_server import discover
-from harness.probe import DeviceIsDown
+from harness.probe import DeviceIsDown, Probe
 from harness.servers import HttpServer
 from harness.store import READ_WRITE, connect
 from harness.waiting import wait_until
@@ -285,8 +285,10 @@ def test_a_service_ended_while_it_switches_the_filter_off_leaves_it_on(life):
     write_filter, fetch = WriteFilter(device, on=True), device.double("pkg-fetch_exe", exit_code=1)
     write_filter.hold()
     start_update_worker(device)
-    # The service answers the request only once it is taken, after the switch that is held.
-    threading.Thread(target=device.call_pipe, args=("pkg-service", b"http://192.0.2.1/updates\0"), daemon=True).start()
+    # The service answers the request only once it is taken, after the switch that is held: it goes through a probe
+    # of its own, so that the device's probe stays free for the rest.
+    request = (Probe(device), "pkg-service", b"http://192.0.2.1/updates\0")
+    threading.Thread(target=system.call_pipe, args=request, daemon=True).start()
     wait_until(lambda: write_filter.switches == ["disable"], "the filter to be switched off", 60)
     device.service("pkg-service").kill()
     assert device.path("fbwf_disabled_ini").read_text() == 'wf="1"\n'
