@@ -13,8 +13,9 @@
 
 namespace vemo {
 
-// A library of the system folder, loaded by its full path and never through the search path. It stays loaded for
-// the life of the process. Null, with the thread's last error set, when it cannot be loaded.
+// A library of the system folder, loaded by its full path and never through the search path. A caller that does not
+// free it keeps it loaded for the life of the process. Null, with the thread's last error set, when it cannot be
+// loaded.
 HMODULE load_system_library(const wchar_t* name);
 
 // The result type of a system function.

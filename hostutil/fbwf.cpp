@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/handles.h"
+#include "base/system_library.h"
 #include "hostutil/internal.h"
 #include "hostutil/os.h"
 
@@ -18,7 +19,7 @@ bool device_has_no_filter() { return isOPX() && !isOsWithFBWF(); }
 
 // The function's error code; nothing when it cannot be called.
 template <class... Arguments> std::optional<ULONG> call_filter(const char* name, Arguments... arguments) {
-    const UniqueModule library(LoadLibraryW(kLibrary));
+    const UniqueModule library(load_system_library(kLibrary));
     if (!library) {
         log_error(L"Could not LoadLibrary %s", kLibrary);
         return std::nullopt;

@@ -2,6 +2,7 @@
 #include <wlanapi.h>
 
 #include "base/handles.h"
+#include "base/system_library.h"
 #include "hostutil/wlan.h"
 
 using namespace vemo;
@@ -13,7 +14,7 @@ constexpr DWORD kClientVersion = 1;
 // Embedded images often lack the WLAN API, and importing it would keep every program from starting there. Client
 // handles outlive a call, so the library stays loaded.
 template <class Function> Function wlan_function(const char* name) {
-    static const HMODULE library = LoadLibraryW(L"wlanapi.dll");
+    static const HMODULE library = load_system_library(L"wlanapi.dll");
     return find_export<Function>(library, name);
 }
 

@@ -8,6 +8,7 @@
 #include "base/device_set.h"
 #include "base/encoding.h"
 #include "base/handles.h"
+#include "base/system_library.h"
 #include "base/registry.h"
 #include "base/text.h"
 #include "hostutil/logging.h"
@@ -22,7 +23,7 @@ constexpr GUID kNetworkClassGuid = {0x4D36E972, 0xE325, 0x11CE, {0xBF, 0xC1, 0x0
 constexpr DWORD kWireless = 2;
 
 template <class Function> Function wlan_function(const char* name) {
-    static const HMODULE library = LoadLibraryW(L"wlanapi.dll");
+    static const HMODULE library = vemo::load_system_library(L"wlanapi.dll");
     return vemo::find_export<Function>(library, name);
 }
 

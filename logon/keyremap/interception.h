@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "base/files.h"
 #include "base/handles.h"
 #include "logon/keyremap/remapper.h"
 
@@ -25,7 +26,8 @@ private:
         return find_export<Function*>(library_.get(), name);
     }
 
-    UniqueModule library_{LoadLibraryW(L"interception.dll")};
+    // The driver's library comes with the program, in its folder.
+    UniqueModule library_{LoadLibraryW(join_path(folder_of(module_path()), L"interception.dll").c_str())};
     Context (*create_context_)() = find<Context()>("interception_create_context");
     void (*destroy_context_)(Context) = find<void(Context)>("interception_destroy_context");
     Predicate is_keyboard_ = find<int(Device)>("interception_is_keyboard");

@@ -19,8 +19,12 @@ ULONG tell(ULONG* now, ULONG* next) {
 }
 
 ULONG switch_to(bool on) {
-    record_call("fbwflib", {on ? L"enable" : L"disable"});
+    const std::wstring name = on ? L"enable" : L"disable";
+    record_call("fbwflib", {name});
+    // A test holds a switch to end its caller in the middle of it.
+    while (script(L"fbwflib.hold")) Sleep(20);
     if (const DWORD error = scripted_error(L"fbwflib.error")) return error;
+    if (const DWORD error = scripted_error(L"fbwflib." + name + L".error")) return error;
     return replace_file(kThisBoot, is_on_now() ? "1" : "0") && replace_file(kNextBoot, on ? "1" : "0") ? 0
                                                                                                        : GetLastError();
 }

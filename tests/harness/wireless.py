@@ -3,7 +3,7 @@ import shutil
 import struct
 from ctypes import c_uint32
 
-from .layout import PRODUCT, TEST_FOLDER
+from .layout import TEST_FOLDER
 from .probe import wide_text
 
 NETWORK_CLASS = r"HKLM\SYSTEM\CurrentControlSet\Control\Network\{4D36E972-E325-11CE-BFC1-08002BE10318}"
@@ -29,8 +29,8 @@ class WlanApi:
 
     def __init__(self, device, adapters=(), profiles=()):
         self._device = device
-        shutil.copy(device.path(TEST_FOLDER + r"\doubles\wlanapi.dll"), device.path(PRODUCT + r"\bin"))
-        shutil.copy(device.path(TEST_FOLDER + r"\doubles\wlanapi.dll"), device.path(TEST_FOLDER))
+        # The product loads the library from the system folder alone.
+        shutil.copy(device.path(TEST_FOLDER + r"\doubles\wlanapi.dll"), device.path(device.system_folder()))
         device.registry.set(r"HKCU\Software\Wine\DllOverrides", "wlanapi", "native")
         device.write(TEST_FOLDER + r"\scripts\wlanapi.adapters", "\n".join(adapters))
         device.write(TEST_FOLDER + r"\scripts\wlanapi.profiles", "\n".join(profiles))

@@ -27,6 +27,16 @@ class WriteFilter:
         """"enable" or "disable" for each order that the library got."""
         return [call.arguments[0] for call in self._device.calls if call.program == "fbwflib"]
 
-    def fail_with(self, error):
-        """Every function of the library gives this Windows error from now on; 0 ends that."""
-        self._device.write(TEST_FOLDER + r"\scripts\fbwflib.error", str(error))
+    def fail_with(self, error, switch=None):
+        """Every function of the library gives this Windows error from now on, or with `switch` ("enable" or
+        "disable") only that switch; 0 ends that."""
+        name = f"fbwflib.{switch}.error" if switch else "fbwflib.error"
+        self._device.write(TEST_FOLDER + rf"\scripts\{name}", str(error))
+
+    def hold(self, held=True):
+        """While held, a switch waits once it is seen in `switches`."""
+        path = self._device.path(TEST_FOLDER + r"\scripts\fbwflib.hold")
+        if held:
+            path.write_text("")
+        else:
+            path.unlink(missing_ok=True)

@@ -17,14 +17,15 @@ import time
 
 import pytest
 
-from harness import PATHS
-from harness.life import BOOT_TIMEOUT, CONFIRMED, Life, settings_reply
+from harness import PATHS, system
+from harness.life import BOOT_TIMEOUT, CONFIRMED, UPDATE_BOOT_TIMEOUT, Life, settings_reply
 from harness.management_server import discover
 from harness.probe import DeviceIsDown, Probe
 from harness.servers import HttpServer
 from harness.store import READ_WRITE, connect
 from harness.system import Service
 from harness.waiting import wait_until
+from harness.write_filter import WriteFilter
 from system.update.test_fetch import catalog, package
 
 pytestmark = [pytest.mark.early, pytest.mark.timeout(1800), pytest.mark.device(services=None, boot=False)]
@@ -184,6 +185,7 @@ def update_with_its_service_ended(life, chance):
             return contextlib.nullcontext()
 
         def start_worker():
+            # A last boot that was cut short is finished by the next start, restart and all.
             device.call_pipe("Cpkgservice", b"255\t")
             if boot == 0 and not device.path("update_ini").exists():
                 # Ended while the first boot waited for the write filter, before it kept the request: the request is
@@ -191,10 +193,6 @@ def update_with_its_service_ended(life, chance):
                 lost.append(True)
                 print("the first boot lost its request, which is sent again")
                 device.call_pipe("pkg-service", life.update_request)
-            # An update that is over but for its last restart leaves the device up until somebody restarts it.
-            if boot > 0 and not device.path("update_ini").exists():
-                wait_until(lambda: not device.path("fbwf_disabled_ini").exists(), "the filter to be on again")
-                device.shut_down()
 
         if boot > 0:
             return Ending(device, "pkg-service", moment, then=start_worker)
@@ -207,8 +205,6 @@ def update_with_its_service_ended(life, chance):
     boots = life.update(during)
     if chosen == 0 and moment < 8:
         assert lost, f"the first boot, ended {moment:.2f} s into its wait, had kept its request already"
-
-    boots = life.update(during)
     assert boots[-1]["markers"] == [] and boots[-1]["filter"][-1] == "enable"
     assert device.path(device.program_files + r"\VEMO Example\hello.txt").exists()
     assert device.registry.get(r"HKLM\SOFTWARE\VEMO\Example", "Version") == 1
@@ -231,7 +227,8 @@ def test_the_life_goes_on_when_its_services_are_ended(life):
 
 def test_an_update_ended_between_its_last_deletions_leaves_the_next_one_whole(life):
     """The last boot of an update is ended after it took the request back and before it removed its finish marker,
-    as by a power cut there. The next update must still fetch its packages."""
+    as by a power cut there. The next start of the service finishes that boot, up to its restart, which the logon
+    waits for; the next update must still fetch its packages."""
     device, held = life.device, []
 
     def before(boot):
@@ -243,8 +240,6 @@ def test_an_update_ended_between_its_last_deletions_leaves_the_next_one_whole(li
 
     def start_worker():
         device.call_pipe("Cpkgservice", b"255\t")
-        wait_until(lambda: not device.path("fbwf_disabled_ini").exists(), "the filter to be on again")
-        device.shut_down()
 
     @contextlib.contextmanager
     def ended_between_deletions():
@@ -260,6 +255,69 @@ def test_an_update_ended_between_its_last_deletions_leaves_the_next_one_whole(li
     boots = life.update()
     assert [call.arguments[:-1] for call in fetch.calls] == [["-c"], []]
     assert len(boots) == 3 and boots[-1]["markers"] == []
+
+
+# A write filter that cannot be switched off
+
+def start_update_worker(device):
+    device.service("pkg-service").wait_for("running", BOOT_TIMEOUT)
+    assert device.call_pipe("Cpkgservice", b"255\t") == b"0"
+
+
+def request_pipe_served(device):
+    return device.probe.kernel32.WaitNamedPipeW(r"\\.\pipe\pkg-service", 0)
+
+
+def assert_taken_back(device, write_filter, fetch):
+    """The update was taken back: nothing ran, the filter stays on, and the device serves the next request."""
+    wait_until(lambda: request_pipe_served(device), "the worker to wait for the next request")
+    assert "Error: C: is still protected by the write filter; the update is taken back" in device.log
+    for key in ("update_ini", "update_message", "fbwf_disabled_ini", "upd_finish_ini"):
+        assert not device.path(key).exists(), key
+    assert write_filter.on_at_next_boot and fetch.calls == [] and not device.went_down
+
+
+def test_an_update_that_cannot_switch_the_filter_off_is_taken_back(life):
+    """Installed into the filter's overlay, the update would be lost, and the request that only the overlay lost
+    would run it again at every boot, restart after restart."""
+    device = life.device
+    write_filter, fetch = WriteFilter(device, on=True), device.double("pkg-fetch_exe", exit_code=1)
+    write_filter.fail_with(5, switch="disable")
+    start_update_worker(device)
+    device.call_pipe("pkg-service", b"http://192.0.2.1/updates\0")
+    device.wait_until_down(UPDATE_BOOT_TIMEOUT)
+    assert "Error: cannot disable FBWF protection" in device.log
+
+    device.restart()
+    start_update_worker(device)
+    assert_taken_back(device, write_filter, fetch)
+    # The next boot is a plain one.
+    device.restart()
+    start_update_worker(device)
+    wait_until(lambda: request_pipe_served(device), "the worker to wait for a request")
+    assert fetch.calls == [] and not device.went_down
+
+
+def test_a_service_ended_while_it_switches_the_filter_off_leaves_it_on(life):
+    """Ended in the middle of switching the filter off, the service has already noted that the filter is to be
+    switched on again; its next start finds C: protected, and takes the request back."""
+    device = life.device
+    write_filter, fetch = WriteFilter(device, on=True), device.double("pkg-fetch_exe", exit_code=1)
+    write_filter.hold()
+    start_update_worker(device)
+    # The service answers the request only once it is taken, after the switch that is held: it goes through a probe
+    # of its own, so that the device's probe stays free for the rest.
+    request = (Probe(device), "pkg-service", b"http://192.0.2.1/updates\0")
+    threading.Thread(target=system.call_pipe, args=request, daemon=True).start()
+    wait_until(lambda: write_filter.switches == ["disable"], "the filter to be switched off", 60)
+    device.service("pkg-service").kill()
+    assert device.path("fbwf_disabled_ini").read_text() == 'wf="1"\n'
+    write_filter.hold(False)
+
+    device.service("pkg-service").start()
+    start_update_worker(device)
+    assert_taken_back(device, write_filter, fetch)
+    assert write_filter.switches == ["disable", "enable"]
 
 
 # The server gone

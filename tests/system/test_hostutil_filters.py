@@ -1,8 +1,10 @@
 """The helper library's clients of the two write filters, and the appliance switch that stands on them."""
+import shutil
 from ctypes import c_int32
 
 import pytest
 
+from harness.layout import TEST_FOLDER
 from harness.probe import wide_text
 from harness.write_filter import WriteFilter
 
@@ -19,6 +21,9 @@ def test_file_based_filter(device):
     device.write("fbwf_sys"), device.write("regflt_sys")
     assert answers() == (-1, -1, -1)
     assert "Could not LoadLibrary fbwflib.dll" in device.log
+    # A copy beside the program, which a search for the bare name finds first, is not loaded either.
+    shutil.copy(device.path(TEST_FOLDER + r"\doubles\fbwflib.dll"), device.path(TEST_FOLDER))
+    assert answers() == (-1, -1, -1)
 
     write_filter = WriteFilter(device, on=True)
     assert answers() == (1, 1, 0)

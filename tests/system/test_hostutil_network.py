@@ -1,10 +1,12 @@
 """The helper library's adapter lookups, network checks and WLAN clean-up."""
 import ctypes
+import shutil
 import uuid
 from ctypes import c_int32, c_uint32, c_uint64
 
 import pytest
 
+from harness.layout import TEST_FOLDER
 from harness.network import ADDRESS, MAC, NEIGHBOUR
 from harness.probe import Probe, wide_text
 from harness.wireless import NETWORK_CLASS, WIRELESS, WlanApi, adapter_guid, name_adapter
@@ -76,6 +78,17 @@ def test_network_checks(device):
     assert library.ping_ip(NEIGHBOUR, 20_000) == 0
     assert library.ping_ip("192.0.2.99", 100) > 0
     assert library.ping_ip("localhost", 100) == library.ping_ip(None, 100) == -1
+
+
+def test_a_wlan_library_planted_beside_the_program_is_not_loaded(device):
+    # Found first by a search for the bare name; the library is loaded from the system folder alone.
+    shutil.copy(device.path(TEST_FOLDER + r"\doubles\wlanapi.dll"), device.path(TEST_FOLDER))
+    device.registry.set(r"HKCU\Software\Wine\DllOverrides", "wlanapi", "native")
+    device.write(TEST_FOLDER + r"\scripts\wlanapi.profiles", "planted")
+    library, client = device.probe.libhostutil, c_uint64()
+    library.wlan_open(client)
+    library.wlan_remove_all_profiles(client.value, bytes(16))
+    assert not [call for call in device.calls if call.program == "wlanapi"]
 
 
 def test_profiles_are_deleted_from_the_last(device):

@@ -6,9 +6,9 @@ namespace vemo::update {
 
 UrlParts split_url(std::string_view after_scheme) {
     UrlParts parts;
-    const size_t slash = after_scheme.find('/');
-    std::string_view authority = after_scheme.substr(0, slash);
-    if (slash != std::string_view::npos) parts.path = after_scheme.substr(slash + 1);
+    const size_t end = after_scheme.find_first_of("/?#");
+    std::string_view authority = after_scheme.substr(0, end);
+    if (end != std::string_view::npos) parts.path = after_scheme.substr(after_scheme[end] == '/' ? end + 1 : end);
     if (const size_t at = authority.rfind('@'); at != std::string_view::npos) {
         const std::string_view user_information = authority.substr(0, at);
         const size_t colon = user_information.find(':');
@@ -38,6 +38,24 @@ std::string percent_decode(std::string_view text) {
         }
     }
     return decoded;
+}
+
+std::string percent_encode(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += kDigits[byte >> 4];
+            encoded += kDigits[byte & 15];
+        }
+    }
+    return encoded;
 }
 
 }  // namespace vemo::update

@@ -133,21 +133,6 @@ ScriptState luna_newstate() {
     return state;
 }
 
-ScriptState plain_state() {
-    ScriptState state(luaL_newstate());
-    if (!state) return state;
-    struct Library {
-        const char* name;
-        lua_CFunction open;
-    };
-    for (const Library& library : {Library{"", luaopen_base}, Library{LUA_TABLIBNAME, luaopen_table}}) {
-        lua_pushcfunction(state.get(), library.open);
-        lua_pushstring(state.get(), library.name);
-        lua_call(state.get(), 1, 0);
-    }
-    return state;
-}
-
 int luna_run_chunk(lua_State* state, std::string_view chunk, const char* chunk_name, std::string& message) {
     int result = luaL_loadbuffer(state, chunk.data(), chunk.size(), chunk_name);
     if (result == 0) result = lua_pcall(state, 0, 0, 0);

@@ -1,4 +1,4 @@
-// The script state of manifests and installation scripts: Lua 5.1 with every standard library and our modules.
+// The script state of installation scripts: Lua 5.1 with every standard library and our modules.
 //
 // Every acting call returns false on success and true on failure. A failure raises a script error unless the
 // script has switched protect mode on; then it reads the cause from luna.errno and luna.strerror.
@@ -26,8 +26,6 @@ using ScriptState = std::unique_ptr<lua_State, StateCloser>;
 
 // The full state; null when Lua cannot make one.
 ScriptState luna_newstate();
-// A state with only the base and table libraries, for a catalog.
-ScriptState plain_state();
 
 // Sets the global PKG to a package object.
 void luna_pkg_new(lua_State* state, std::string_view name, unsigned version, const update_url_t& source);

@@ -8,6 +8,8 @@
 #include "base/encoding.h"
 #include "base/text.h"
 #include "base/files.h"
+#include "base/handles.h"
+#include "base/security.h"
 #include "hostutil/convenience.h"
 #include "hostutil/logging.h"
 #include "update/fetch/transfer.h"
@@ -31,6 +33,21 @@ struct Arguments {
 
 // The control handler ends the process at once, with the event's number plus 3.
 BOOL WINAPI on_console_event(DWORD event) { ExitProcess(event + 3); }
+
+// Runs one at a time, so that no package runs twice at once and no run writes over the journals of another: a second
+// run, such as that of an update service started again while its first run goes on, waits for the first to end. The
+// lock is the administrators' alone, so that nobody else can hold it; a run that cannot reach it has no right to
+// the service's journals either, and goes on without it.
+UniqueHandle take_run_lock() {
+    SecurityAttributes administrators_only(kAdministratorsOnly);
+    UniqueHandle lock(
+        CreateMutexW(administrators_only ? administrators_only.get() : nullptr, FALSE, L"Global\\VEMO pkg-fetch"));
+    if (!lock) return lock;
+    const DWORD waited = WaitForSingleObject(lock.get(), INFINITE);
+    // An abandoned lock is free: its run was ended.
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) lock.reset();
+    return lock;
+}
 
 // The first line of standard input, without its line end.
 std::string read_password() {
@@ -60,6 +77,7 @@ int run(const Arguments& arguments) {
     }
     if (arguments.password_from_input) source.password = to_ansi(from_utf8(read_password()));
 
+    const UniqueHandle lock = take_run_lock();
     PackageWalk walk({path_of(L"upd_log"), path_of(L"tmp_log"), path_of(L"updhistory_log"), path_of(L"error_log")},
                      arguments.check);
     walk.load_journals();

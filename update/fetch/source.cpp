@@ -119,9 +119,10 @@ std::string printable_address(const update_url_t& url) {
 }
 
 std::string without_password(std::string_view text) {
-    const size_t start = text.find("://");
-    if (start == std::string_view::npos) return std::string(text);
-    const std::string_view rest = text.substr(start + 3);
+    // A text without a scheme is read as if one stood before it: its password is no less a secret.
+    const size_t scheme = text.find("://");
+    const size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
+    const std::string_view rest = text.substr(start);
     const UrlParts parts = split_url(rest);
     if (!parts.password) return std::string(text);
     // The password goes with the ":" before it.

@@ -117,7 +117,8 @@ CURLcode set_options(const update_url_t& url, const std::string& address, WriteC
     set(CURLOPT_PROXY, static_cast<const char*>(nullptr));
     set(CURLOPT_PROXYPORT, 0L);
     set(CURLOPT_PORT, 0L);
-    set(CURLOPT_USERPWD, static_cast<const char*>(nullptr));
+    set(CURLOPT_USERNAME, static_cast<const char*>(nullptr));
+    set(CURLOPT_PASSWORD, static_cast<const char*>(nullptr));
     set(CURLOPT_USERAGENT, static_cast<const char*>(nullptr));
     set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_NONE));
     if (result != CURLE_OK) return result;
@@ -136,10 +137,11 @@ CURLcode set_options(const update_url_t& url, const std::string& address, WriteC
     }
     if (url.scheme != Scheme::file) {
         if (url.port >= 1) set(CURLOPT_PORT, url.port);
+        // Apart, as a user may hold a ":" of its own.
         if (!url.user.empty() && !url.password.empty()) {
-            const std::string credentials = url.user + ":" + url.password;
-            if (credentials.size() > kCredentialsLimit) return CURLE_LOGIN_DENIED;
-            set(CURLOPT_USERPWD, credentials.c_str());
+            if (url.user.size() + url.password.size() + 1 > kCredentialsLimit) return CURLE_LOGIN_DENIED;
+            set(CURLOPT_USERNAME, url.user.c_str());
+            set(CURLOPT_PASSWORD, url.password.c_str());
         }
     }
     return result;

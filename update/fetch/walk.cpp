@@ -11,11 +11,13 @@
 #include "hostutil/logging.h"
 #include "hostutil/md5.h"
 #include "update/fetch/luna.h"
+#include "update/fetch/sandbox.h"
 #include "update/fetch/transfer.h"
 
 namespace vemo::update {
 
-// What a manifest says of its package, and the state it ran in, where the script runs too.
+// What a manifest says of its package, the sandbox it ran in, and the state in which the script runs with what the
+// manifest set.
 struct PackageInfo {
     std::string name;
     std::string description;
@@ -23,6 +25,7 @@ struct PackageInfo {
     std::string script_digest;
     std::string uuid;
     bool norec = false;
+    std::optional<Sandbox> manifest;
     ScriptState state;
 };
 
@@ -35,7 +38,7 @@ enum ManifestError { kManifestMissing = -2, kManifestBroken = -10000, kManifestN
 enum ScriptResult { kScriptOk = 0, kBadPackage = 2, kScriptFailed = 8, kBadDigest = 22 };
 
 std::string field_text(lua_State* state, const char* name) {
-    lua_getfield(state, -1, name);
+    raw_field(state, name);
     std::string text = lua_type(state, -1) == LUA_TSTRING ? lua_tostring(state, -1) : "";
     lua_pop(state, 1);
     return text;
@@ -45,10 +48,11 @@ std::string field_text(lua_State* state, const char* name) {
 std::optional<std::vector<std::string>> catalog_load(update_url_t& source, int& size) {
     std::string content;
     if (update_url_fetch(source, "catalog.lua", content) != 0) return std::nullopt;
-    const ScriptState state = plain_state();
+    Sandbox state;
     std::string message;
-    if (!state || luna_run_chunk(state.get(), content, "catalog", message) != 0) return std::nullopt;
-    lua_getglobal(state.get(), "CATALOG");
+    if (!state || state.run(content, "catalog", message) != 0) return std::nullopt;
+    lua_pushvalue(state.get(), LUA_GLOBALSINDEX);
+    raw_field(state.get(), "CATALOG");
     if (!lua_istable(state.get(), -1)) return std::nullopt;
     std::vector<std::string> entries;
     size = 0;
@@ -71,13 +75,14 @@ std::optional<std::vector<std::string>> catalog_load(update_url_t& source, int& 
 int manifest_load(update_url_t& source, PackageInfo& info) {
     std::string content;
     if (update_url_fetch(source, "manifest.lua", content) != 0) return kManifestMissing;
-    info.state = luna_newstate();
+    Sandbox& sandbox = info.manifest.emplace();
     std::string message;
-    if (!info.state || luna_run_chunk(info.state.get(), content, "manifest", message) != 0) return kManifestBroken;
-    lua_State* const state = info.state.get();
-    lua_getglobal(state, "INFO");
+    if (!sandbox || sandbox.run(content, "manifest", message) != 0) return kManifestBroken;
+    lua_State* const state = sandbox.get();
+    lua_pushvalue(state, LUA_GLOBALSINDEX);
+    raw_field(state, "INFO");
     if (!lua_istable(state, -1)) return kManifestNoName;
-    lua_getfield(state, -1, "NAME");
+    raw_field(state, "NAME");
     const bool named = lua_type(state, -1) == LUA_TSTRING;
     if (named) info.name = lua_tostring(state, -1);
     lua_pop(state, 1);
@@ -85,11 +90,11 @@ int manifest_load(update_url_t& source, PackageInfo& info) {
     info.description = field_text(state, "DESCRIPTION");
     info.script_digest = field_text(state, "SCRIPT");
     info.uuid = field_text(state, "UUID");
-    lua_getfield(state, -1, "VERSION");
+    raw_field(state, "VERSION");
     if (lua_type(state, -1) == LUA_TNUMBER)
         info.version = static_cast<unsigned>(static_cast<long long>(lua_tonumber(state, -1)));
     lua_pop(state, 1);
-    lua_getfield(state, -1, "FLAGS");
+    raw_field(state, "FLAGS");
     if (lua_istable(state, -1)) {
         for (int index = 1;; ++index) {
             lua_rawgeti(state, -1, index);
@@ -99,7 +104,7 @@ int manifest_load(update_url_t& source, PackageInfo& info) {
             if (!is_text) break;
         }
     }
-    lua_pop(state, 2);
+    lua_pop(state, 3);
     return 0;
 }
 
@@ -110,6 +115,14 @@ std::string md5_text(std::string_view bytes) {
     uint8_t digest[16];
     md5_finish(&state, digest);
     return to_hex(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
+}
+
+// The script's state, with what the manifest set; the manifest's sandbox goes.
+bool script_state(PackageInfo& info) {
+    info.state = luna_newstate();
+    if (info.state) info.manifest->carry_globals(info.state.get());
+    info.manifest.reset();
+    return info.state != nullptr;
 }
 
 int script_run(update_url_t& source, PackageInfo& info, std::string& message) {
@@ -263,13 +276,14 @@ int PackageWalk::walk_package(update_url_t& source, bool top_level) {
     ++pending_;
     if (check_mode_) return 0;
 
-    luna_pkg_new(info.state.get(), info.name, info.version, source);
+    const bool ready = script_state(info);
+    if (ready) luna_pkg_new(info.state.get(), info.name, info.version, source);
     journal_put(run_journal_, name, from_ansi(std::to_string(static_cast<long>(info.version))),
                 one_line(from_ansi(info.description)));
     save(run_journal_, files_.run_journal);
 
     std::string message;
-    const int result = script_run(source, info, message);
+    const int result = ready ? script_run(source, info, message) : kScriptFailed;
     if (result == kScriptOk) {
         report(format("Package %s-%lu is installed.\n", info.name.c_str(), static_cast<unsigned long>(info.version))
                    .c_str());

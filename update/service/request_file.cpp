@@ -38,17 +38,15 @@ std::optional<UpdateRequest> read_request(std::string_view text) {
 }
 
 SplitUrl split_password(std::string_view url) {
-    for (const std::string_view prefix : {"http://", "https://", "ftp://"}) {
-        if (!starts_with_nocase(url, prefix)) continue;
-        const std::string_view rest = url.substr(prefix.size());
-        const UrlParts parts = split_url(rest);
-        if (!parts.password || parts.password->empty()) break;
-        // Only the password goes; the rest stays as it was written.
-        const size_t start = static_cast<size_t>(parts.password->data() - url.data());
-        return {std::string(url.substr(0, start)) + std::string(url.substr(start + parts.password->size())),
-                percent_decode(*parts.password)};
-    }
-    return {std::string(url), ""};
+    // A file URL has no user information, and a text without a scheme is read as if one stood before it.
+    if (starts_with_nocase(url, "file://")) return {std::string(url), ""};
+    const size_t scheme = url.find("://");
+    const UrlParts parts = split_url(url.substr(scheme == std::string_view::npos ? 0 : scheme + 3));
+    if (!parts.password || parts.password->empty()) return {std::string(url), ""};
+    // Only the password goes; the rest stays as it was written.
+    const size_t start = static_cast<size_t>(parts.password->data() - url.data());
+    return {std::string(url.substr(0, start)) + std::string(url.substr(start + parts.password->size())),
+            percent_decode(*parts.password)};
 }
 
 bool fits_request_file(std::string_view url) {

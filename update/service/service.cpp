@@ -104,7 +104,7 @@ DWORD WINAPI control_thread(void*) {
 
 void update_service_body(icservice_descA* record) {
     xplogDbgA("Starting service pkg-service");
-    clear_markers_without_request();
+    note_service_start();
     const UniqueHandle control(CreateThread(nullptr, 0, control_thread, nullptr, 0, nullptr));
     while (record->last_control != SERVICE_CONTROL_STOP && record->last_control != SERVICE_CONTROL_SHUTDOWN) {
         icservice_sleep(kPollMs);

@@ -8,6 +8,7 @@
 #include "base/files.h"
 #include "base/pipe_server.h"
 #include "base/process.h"
+#include "base/registry.h"
 #include "base/security.h"
 #include "base/text.h"
 #include "hostutil/convenience.h"
@@ -28,6 +29,9 @@ constexpr int kMostChecks = 150;
 constexpr DWORD kCheckPauseMs = 2000;
 constexpr DWORD kFilterSettleMs = 10000;
 constexpr DWORD kRequestSize = 1024;
+
+// Set at the service's start: whether the system started just before it.
+bool g_boot_started = false;
 
 std::string ansi_path(const wchar_t* key) { return to_ansi(path_of(key)); }
 
@@ -95,10 +99,12 @@ void take_request(const std::string& url) {
         return;
     }
     if (ewf != 0) {
-        if (fbwf_volume_disable() != 0) xplogErrA("Error: cannot disable FBWF protection: %ld\n", long(GetLastError()));
-        run_process(L"fbwfmgr /commit c: \\VEMO\\upd\\update.ini");
+        // The note that switches the filter on again comes first: a service ended between the two leaves a filter
+        // that the next start switches on, never one that stays off.
         if (!replace_file(path_of(L"fbwf_disabled_ini"), format("wf=\"%d\"\n", ewf)))
             xplogErrA("Error: Cannot save status file (code: %ld)\n", long(GetLastError()));
+        if (fbwf_volume_disable() != 0) xplogErrA("Error: cannot disable FBWF protection: %ld\n", long(GetLastError()));
+        run_process(L"fbwfmgr /commit c: \\VEMO\\upd\\update.ini");
     }
     showMessage(L"-c userinterface.message.rebootonchanges -mt INFORMATION", 0);
     reboot();
@@ -167,6 +173,15 @@ void second_boot() {
         return;
     }
 
+    // On a C: that the filter still protects, what the update installs goes with the overlay, and so does the last
+    // boot's removal of the request: every later boot would install again. A request file that comes back with the
+    // overlay gone is taken back again.
+    if (fbwf_volume_open(L"C:") == 1) {
+        xplogErrA("Error: C: is still protected by the write filter; the update is taken back\n");
+        SecureZeroMemory(password->data(), password->size());
+        abandon_request(request->ewf);
+        return;
+    }
     for (int run = 0; run < kMostChecks && run_fetch(true, *request, *password) != 1; ++run) Sleep(kCheckPauseMs);
     const DWORD code = run_fetch(false, *request, *password);
     SecureZeroMemory(password->data(), password->size());
@@ -198,41 +213,67 @@ void switch_filter_back_on() {
     if (!remove_own_filter_note()) xplogErrA("Error: Cannot remove status file (code: %ld)\n", long(GetLastError()));
 }
 
-void third_boot() {
-    if (!remove_request_file(path_of(L"update_ini"))) return;
+// The last boot after the request is gone. The finish marker goes last, so that a boot cut anywhere before leaves it
+// for the next start to finish; the logon waits for a restart meanwhile, on every system.
+void finish_last_boot() {
     const std::wstring finish = path_of(L"upd_finish_ini");
     const std::vector<std::string> lines = split_lines(read_file(finish).value_or(""));
     const std::string value = lines.empty() ? "" : std::string(trim(lines.back()));
-    if (!remove_request_file(finish)) return;
-
     // An empty file says nothing against the filter, which is then switched on.
     if (value != "0") switch_filter_back_on();
     wlan_remove_devices();
-    if (!isOsWes7OrWindows7()) reboot();
+    if (!remove_request_file(finish)) return;
+    reboot();
+}
+
+void third_boot() {
+    if (!remove_request_file(path_of(L"update_ini"))) return;
+    finish_last_boot();
+}
+
+// Whether this is the service's first start since the system started: a volatile key lives until then.
+bool first_start_of_boot() {
+    UniqueKey key;
+    DWORD disposition = 0;
+    const LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\VEMO\\pkg-service started", 0, nullptr,
+                                           REG_OPTION_VOLATILE, KEY_READ, nullptr, key.put(), &disposition);
+    return status == ERROR_SUCCESS && disposition == REG_CREATED_NEW_KEY;
+}
+
+// Without a request, what is left of an update comes of a boot that was cut short. True when the device restarts.
+bool finish_cut_update(bool boot_started) {
+    if (is_file(path_of(L"upd_finish_ini"))) {
+        finish_last_boot();
+        return true;
+    }
+    // A last boot that ended between taking the request back and switching the filter on left the device
+    // unprotected.
+    if (filter_state_before()) switch_filter_back_on();
+    // A request cut before its file was whole: the logon of this boot, which saw the marker, waits for a restart.
+    const std::wstring message = path_of(L"update_message");
+    if (!is_file(message)) return false;
+    SetFileAttributesW(message.c_str(), FILE_ATTRIBUTE_NORMAL);
+    remove_file(message);
+    if (!boot_started) return false;
+    reboot();
+    return true;
 }
 
 }  // namespace
 
-void clear_markers_without_request() {
-    if (is_file(path_of(L"update_ini"))) return;
-    for (const wchar_t* key : {L"upd_finish_ini", L"update_message"}) {
-        const std::wstring path = path_of(key);
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        remove_file(path);
-    }
-}
+void note_service_start() { g_boot_started = first_start_of_boot(); }
 
 void update_worker(const WorkerControl& control) {
     if (!is_file(path_of(L"update_ini"))) {
-        // A last boot that ended between taking the request back and switching the filter on left the device
-        // unprotected.
-        if (filter_state_before()) switch_filter_back_on();
-        first_boot(control);
+        if (finish_cut_update(g_boot_started)) return;
     } else if (!is_file(path_of(L"upd_finish_ini"))) {
         second_boot();
     } else {
         third_boot();
+        return;
     }
+    // A request that was taken back leaves the device as at any other boot.
+    if (!is_file(path_of(L"update_ini"))) first_boot(control);
 }
 
 }  // namespace vemo::update

@@ -13,11 +13,12 @@ struct WorkerControl {
     HANDLE wake;
 };
 
-// Chooses the boot from the request files and does its part.
+// Chooses the boot from the request files and does its part. Without a request it first finishes what a cut boot
+// left, and then serves requests.
 void update_worker(const WorkerControl& control);
 
-// Without a request, the markers of an update are left over from a boot that was cut short: they go, so that the
-// next request is not taken for a later boot of an update.
-void clear_markers_without_request();
+// Notes at the service's start whether the system has just started: only then can a logon wait for an update that
+// a cut boot left unfinished.
+void note_service_start();
 
 }  // namespace vemo::update

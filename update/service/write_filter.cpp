@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "base/handles.h"
+#include "base/system_library.h"
 #include "hostutil/fbwf.h"
 #include "hostutil/logging.h"
 #include "hostutil/os.h"
@@ -12,7 +13,7 @@ namespace vemo::update {
 int fbwf_volume_test() {
     if (isOPX() && !isOsWithFBWF()) return 0;
     // Loaded for each question: the library comes with the filter, which an update may bring or take.
-    const UniqueModule library(LoadLibraryW(L"fbwflib.dll"));
+    const UniqueModule library(load_system_library(L"fbwflib.dll"));
     if (!library) {
         xplogErrA("Could not LoadLibrary %s", "fbwflib.dll");
         return -1;

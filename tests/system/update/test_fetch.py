@@ -181,6 +181,79 @@ def test_failures_give_their_message_and_exit_code(device, source):
     assert "ERROR: cannot open URL: gopher://x: 10000" in result.stderr
 
 
+# What a manifest may no longer reach: each of these did its work in a manifest, in check mode too.
+REACHING = [
+    'io.open("C:\\\\manifest-io.txt", "w"):write("x")',
+    'os.execute("cmd /c echo x > C:\\\\manifest-os.txt")',
+    'sys.execnb("cmd /c echo x > C:\\\\manifest-sys.txt")',
+    'loadstring("return 1")()', 'load(function() end)', 'dofile("C:\\\\noop.lua")', 'require("os")',
+    'getfenv(1)', 'setfenv(1, {})', 'collectgarbage("count")', 'local x = debug.getinfo(1)', 'local x = package.path',
+    'luna.version()', 'local x = fs.attributes', 'local x = reg.open',
+]
+# Chunks that would run without end or take all memory.
+UNBOUNDED = [
+    "while true do end",
+    "while true do pcall(function() while true do end end) end",
+    "local t = {} while true do t[#t + 1] = {} end",
+    'local s = string.rep("x", 2^30)',
+    'while true do local s = string.rep("", 2^31 - 1) end',
+]
+
+
+def test_a_manifest_only_describes_its_package(device, source):
+    device.write(r"C:\noop.lua", "")
+    for number, chunk in enumerate(REACHING + UNBOUNDED):
+        folder = source.root / f"m{number}"
+        package(folder, "reaching", 1)
+        (folder / "manifest.lua").write_text(chunk + '\nINFO = {NAME = "reaching"}\n')
+        result = fetch(device, "-c", source.url(f"m{number}"))
+        assert result.returncode == 2 and f"ERROR: cannot get package m{number}: -10000" in said(result), chunk
+    assert not [name for name in ("io", "os", "sys") if device.path(rf"C:\manifest-{name}.txt").exists()]
+
+    # What the manifest sets as data still reaches the script; its functions do not.
+    package(source.root / "described", "described", 2, r"""
+        assert(INFO.NAME == "described" and INFO.FLAGS[1] == "x" and INFO.NESTED.deeper[2] == 20)
+        assert(CYCLE.me == CYCLE and CYCLE.list == INFO.NESTED.deeper and HELPER == nil and INFO.CALL == nil)
+        assert(type(fs.copy) == "function" and type(string.find) == "function")
+        io.open("C:\\described.txt", "w"):write(string.upper(LABEL))
+    """, FLAGS='{"x"}', NESTED="{deeper = {10, 20}}", CALL="function() end")
+    manifest = source.root / "described/manifest.lua"
+    manifest.write_text(manifest.read_text() + textwrap.dedent("""
+        function HELPER() end
+        CYCLE = {list = INFO.NESTED.deeper}
+        CYCLE.me = CYCLE
+        LABEL = string.format("%s-%d", INFO.NAME, INFO.VERSION)
+        fs = "not the module"
+    """))
+    result = fetch(device, source.url("described"))
+    assert result.returncode == 1, said(result)
+    assert device.path(r"C:\described.txt").read_text() == "DESCRIBED-2"
+
+
+def test_runs_take_turns(device, source):
+    """A second run, as of an update service started again while its first run goes on, waits for the first: no
+    package runs in both."""
+    catalog(source.root / "turns", "slow", "after")
+    package(source.root / "turns/slow", "slow", 1, r"""
+        local runs = io.open("C:\\runs.txt", "a") runs:write("slow\n") runs:close()
+        while not io.open("C:\\go.txt") do sys.sleep(50) end
+    """)
+    package(source.root / "turns/after", "after", 1, r"""
+        local runs = io.open("C:\\runs.txt", "a") runs:write("after\n") runs:close()
+    """)
+    runs = device.path(r"C:\runs.txt")
+    first = device.start("pkg-fetch", source.url("turns"))
+    wait_until(lambda: runs.exists(), "the first run's slow package")
+    second = device.start("pkg-fetch", source.url("turns"))
+    wait_until(lambda: len(device.processes("pkg-fetch")) == 2, "the second run")
+    device.write(r"C:\go.txt")
+    first.wait(60)
+    second.wait(60)
+    assert runs.read_text() == "slow\nafter\n"
+    assert first.returncode == 1 and second.returncode == 0, said(second)
+    assert "Package after-1 is already applied." in said(second)
+
+
 def test_the_modules(device, source):
     (source.root / "modules/files").mkdir(parents=True)
     (source.root / "modules/files/data.bin").write_bytes(b"0123456789" * 1000)

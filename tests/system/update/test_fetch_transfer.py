@@ -94,6 +94,13 @@ def test_credentials_are_sent_and_never_shown(device, tmp_path):
         assert [path for _, path, _ in source.requests] == ["/private@2/catalog.lua", "/private@2/manifest.lua",
                                                             "/private@2/script.lua"]
         broken = fetch(device, "gopher://admin:Pa55word@host/x")
-    for text in (result.stderr, broken.stderr, device.log):
+        without_scheme = fetch(device, "admin:Pa55word@host/x")
+    for text in (result.stderr, broken.stderr, without_scheme.stderr, device.log):
         assert "Pa55" not in text and "YWRtaW46UGE1NS93QHJk" not in text
     assert "ERROR: cannot open URL: gopher://admin@host/x: 10000" in broken.stderr
+    assert "ERROR: cannot open URL: admin@host/x: 10000" in without_scheme.stderr
+
+    # A user may hold a ":" of its own, percent-encoded; it reaches the server whole.
+    with FtpServer(tmp_path, "up:dater", PASSWORD, address=DEVICE) as ftp:
+        again = fetch(device, ftp.url("private@2").replace("ftp://", f"ftp://up%3Adater:{PASSWORD}@"))
+    assert again.returncode == 0 and "Package private-1 is already applied." in said(again), said(again)

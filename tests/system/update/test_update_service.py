@@ -3,6 +3,7 @@ import pytest
 
 from harness import wait_until
 from harness.write_filter import WriteFilter
+from system.logon.test_logon_start import launch, text as channel_text
 
 # A password with ":", "/" and "@", the last two percent-encoded, and an "@" in the path.
 URL, SECRET = "ftp://updater:s3cr:e%2Ft%40@192.0.2.1/updates@2/thin client", "s3cr:e/t@"
@@ -57,13 +58,12 @@ def test_an_update_goes_through_its_three_boots(make_device, windows):
     assert text(device, "upd_finish_ini") == "1"
     assert text(device, "update_message") is text(device, "port_ini") is None
 
+    # The logon waits at the splash for the last boot's restart, on every system.
     device.restart()
+    launch(device)
+    assert channel_text(device, "systemmessage") == channel_text(device, "msg_partial_update_complete") != ""
     start_worker(device)
-    if windows == "windows10":
-        device.wait_until_down()
-    else:
-        end_worker(device)
-        assert not device.went_down
+    device.wait_until_down()
     assert write_filter.switches == ["disable", "enable"] and write_filter.on_at_next_boot
     for key in ("update_ini", "upd_finish_ini", "fbwf_disabled_ini", "update_message"):
         assert text(device, key) is None, key
@@ -119,6 +119,30 @@ def test_a_last_boot_cut_short_still_switches_the_filter_on(device, note, ours):
         assert write_filter.switches == [] and not write_filter.on_at_next_boot
     # The worker then waits for the next update.
     assert device.call_pipe("Cpkgservice", b"257\t10000\t") == b"0"
+    assert not device.went_down
+
+
+def request_pipe_served(device):
+    return device.probe.kernel32.WaitNamedPipeW(r"\\.\pipe\pkg-service", 0)
+
+
+def test_a_request_cut_before_its_file_was_whole_lets_the_logon_go_on(device):
+    # The logon of the boot after such a cut waits at the splash for the update that the marker announces: the
+    # service's first start of that boot takes the marker away and restarts.
+    device.write("update_message")
+    start_worker(device)
+    device.wait_until_down()
+    assert text(device, "update_message") is None
+
+    # Started again later in a session, the service only takes the marker away: no logon waits for it then.
+    device.restart()
+    start_worker(device)
+    wait_until(lambda: request_pipe_served(device), "the request pipe")
+    device.service("pkg-service").kill()
+    device.write("update_message")
+    start_worker(device)
+    wait_until(lambda: text(device, "update_message") is None, "the marker to go")
+    wait_until(lambda: request_pipe_served(device), "the request pipe")
     assert not device.went_down
 
 

@@ -26,6 +26,22 @@ TEST(UrlParts, UserInformationLiesBeforeTheFirstSlash) {
     EXPECT_EQ(user_alone.path, std::nullopt);
 }
 
+TEST(UrlParts, AQueryOrAFragmentEndsTheAuthorityToo) {
+    for (const char* text : {"good?@evil/", "good#@evil/", "good?u:p@evil"}) {
+        const UrlParts parts = split_url(text);
+        EXPECT_EQ(parts.host, "good") << text;
+        EXPECT_FALSE(parts.has_user_information) << text;
+        EXPECT_EQ(parts.path, std::string_view(text).substr(4)) << text;
+    }
+    EXPECT_EQ(split_url("me@good:8080?x/y").port, "8080");
+}
+
+TEST(UrlParts, PercentEncodingGivesBackTheText) {
+    const std::string text = "a:b@c/d%e f\xE4-._~";
+    EXPECT_EQ(percent_encode(text), "a%3Ab%40c%2Fd%25e%20f%E4-._~");
+    EXPECT_EQ(percent_decode(percent_encode(text)), text);
+}
+
 TEST(UrlParts, PercentDecoding) {
     EXPECT_EQ(percent_decode("p%2Fw%40rd%3a%25"), "p/w@rd:%");
     // What is no escape stays as it stands.

@@ -1,6 +1,7 @@
 #include "update/dialogs/PatchProbe/source_url.h"
 
 #include "base/text.h"
+#include "update/common/url_parts.h"
 
 namespace vemo::update {
 
@@ -19,7 +20,7 @@ std::optional<SourceUrl> compose_source_url(const SourceSettings& settings) {
     }
     const std::string user = settings.username.value_or("");
     if (user.empty() || settings.password.empty()) return SourceUrl{protocol + "://" + host + "/" + path, ""};
-    return SourceUrl{protocol + "://" + user + ":@" + host + "/" + path, settings.password};
+    return SourceUrl{protocol + "://" + percent_encode(user) + ":@" + host + "/" + path, settings.password};
 }
 
 }  // namespace vemo::update

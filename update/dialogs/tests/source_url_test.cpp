@@ -16,6 +16,8 @@ TEST(SourceUrl, SettingsMakeTheUrl) {
         {{"http", "a/b", "host", "8080", "me", "secret"}, "http://me:@host:8080/a/b", "secret"},
         {{"ftp", "pkgs", "host", "2121", "me", "secret"}, "ftp://me:@host/pkgs", "secret"},
         {{"ftp", "pkgs", "host", "2121", "me", ""}, "ftp://host/pkgs", ""},
+        // A user that holds what ends a user or an authority is percent-encoded.
+        {{"ftp", "pkgs", "host", "", "dom\\me:x@evil/", "secret"}, "ftp://dom%5Cme%3Ax%40evil%2F:@host/pkgs", "secret"},
         {{"smb", "C:/updates", std::nullopt, std::nullopt, std::nullopt, ""}, "file:///C:/updates", ""},
     };
     for (const auto& c : cases) {

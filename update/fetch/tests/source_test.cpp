@@ -61,6 +61,14 @@ TEST(Source, TheAuthorityEndsAtItsFirstSlash) {
         EXPECT_EQ(url.path, c.path) << c.text;
     }
     EXPECT_EQ(without_password("ftp://me:p%2Fw@host/a:b@c"), "ftp://me@host/a:b@c");
+    // Without a scheme the text is read as if one stood before it.
+    EXPECT_EQ(without_password("me:secret@host/x"), "me@host/x");
+
+    update_url_t url;
+    ASSERT_EQ(update_url_parse(url, "http://good?@evil/x"), 0);
+    EXPECT_EQ(url.host, "good");
+    EXPECT_EQ(url.user, "");
+    EXPECT_EQ(transfer_address(url, "catalog.lua"), "http://good/%3F@evil/x/catalog.lua");
 }
 
 TEST(Source, EscapingAndChildren) {

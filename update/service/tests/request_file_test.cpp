@@ -42,6 +42,10 @@ TEST(RequestFile, PasswordsAreTakenOutOfTheUrl) {
         {"http://host:8080/pkgs@2", "http://host:8080/pkgs@2", ""},
         {"ftp://me:p%2Fw%40rd@host/pkgs", "ftp://me:@host/pkgs", "p/w@rd"},
         {"ftp://me:p%2F@host:21/a@b:c", "ftp://me:@host:21/a@b:c", "p/"},
+        // So does a "?" or a "#"; and a URL without a scheme keeps no password either.
+        {"http://good?u:p@evil/", "http://good?u:p@evil/", ""},
+        {"gopher://me:secret@host/x", "gopher://me:@host/x", "secret"},
+        {"me:secret@host/x", "me:@host/x", "secret"},
     };
     for (const auto& c : cases) {
         const SplitUrl split = split_password(c.url);
