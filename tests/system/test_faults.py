@@ -185,6 +185,10 @@ def update_with_its_service_ended(life, chance):
             return contextlib.nullcontext()
 
         def start_worker():
+            # Ended in the last restart's grace, once the finish marker was gone: nothing is left that tells the next
+            # start of the service that this boot wanted a restart, and the device stays up until somebody restarts
+            # it. With the marker still there, the service must finish the boot and restart by itself.
+            in_grace = boot == 2 and not any(device.path(key).exists() for key in ("update_ini", "upd_finish_ini"))
             # A last boot that was cut short is finished by the next start, restart and all.
             device.call_pipe("Cpkgservice", b"255\t")
             if boot == 0 and not device.path("update_ini").exists():
@@ -193,6 +197,10 @@ def update_with_its_service_ended(life, chance):
                 lost.append(True)
                 print("the first boot lost its request, which is sent again")
                 device.call_pipe("pkg-service", life.update_request)
+            if in_grace:
+                wait_until(lambda: not device.path("fbwf_disabled_ini").exists(), "the filter to be on again")
+                print("the last boot was ended in its restart's grace, and the device is restarted")
+                device.shut_down()
 
         if boot > 0:
             return Ending(device, "pkg-service", moment, then=start_worker)
