@@ -24,7 +24,8 @@ UrlParts split_url(std::string_view after_scheme);
 // "%" and two hexadecimal digits become that byte, unless it is zero; anything else stays as it stands.
 std::string percent_decode(std::string_view text);
 
-// Every byte but letters, digits and "-._~" as "%" and two hexadecimal digits: a user or a password within a URL.
-std::string percent_encode(std::string_view text);
+// Every byte but letters, digits and those of `plain` as "%" and two hexadecimal digits; by default a user or a
+// password within a URL.
+std::string percent_encode(std::string_view text, std::string_view plain = "-._~");
 
 }  // namespace vemo::update

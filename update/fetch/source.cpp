@@ -82,25 +82,7 @@ update_url_t update_url_child(const update_url_t& parent, std::string_view sub_p
 // What a path may hold as it stands besides letters and digits, but ";", after which an FTP URL names its type.
 constexpr char kPathCharacters[] = "-._~!$&'()*+,=:@/";
 
-std::string url_escape(std::string_view text) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                           (byte >= '0' && byte <= '9') ||
-                           std::string_view(kPathCharacters).find(c) != std::string_view::npos;
-        if (plain) {
-            escaped += c;
-        } else {
-            escaped += '%';
-            escaped += kDigits[byte >> 4];
-            escaped += kDigits[byte & 15];
-        }
-    }
-    return escaped;
-}
+std::string url_escape(std::string_view text) { return percent_encode(text, kPathCharacters); }
 
 std::string transfer_address(const update_url_t& url, std::string_view name) {
     std::string path = url.path;
